@@ -1,0 +1,53 @@
+#include "concurrency/ui_event_pump.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace jiema {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CountingPump : UiEventPump {
+  int processed = 0;
+  int waits = 0;
+  void ProcessPending() override { ++processed; }
+  void WaitForEvent(std::chrono::milliseconds limit) override {
+    ++waits;
+    std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(5)));
+  }
+};
+
+TEST(UiEventPump, IsPerThreadAndScoped) {
+  CountingPump pump;
+  {
+    ScopedUiEventPump scope(&pump);
+    EXPECT_EQ(ThreadUiEventPump(), &pump);
+    std::thread other([] { EXPECT_EQ(ThreadUiEventPump(), nullptr); });
+    other.join();
+    ProcessPendingUiEvents();
+  }
+  EXPECT_EQ(ThreadUiEventPump(), nullptr);
+  ProcessPendingUiEvents();
+  EXPECT_EQ(pump.processed, 1);
+}
+
+TEST(UiEventPump, WaitKeepsProcessingUntilTheDeadline) {
+  CountingPump pump;
+  ScopedUiEventPump scope(&pump);
+  const auto start = std::chrono::steady_clock::now();
+  WaitUntilPumping(start + 30ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+  EXPECT_GE(pump.processed, 2);  // the pump returns early, so the wait goes round more than once
+  EXPECT_GE(pump.waits, 1);
+}
+
+TEST(UiEventPump, WaitWithoutPumpIsAPlainSleep) {
+  const auto start = std::chrono::steady_clock::now();
+  WaitUntilPumping(start + 10ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms);
+}
+
+}  // namespace
+}  // namespace jiema
