@@ -153,7 +153,8 @@ ThreadObject::Outcome ThreadObject::WaitHeld(NativeHandle handle, int timeout_ms
   for (;;) {
     int step = 15;
     if (limited) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       step = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 15));
     }
     const Outcome waited = outcome(platform::WaitNativeThread(handle, step));

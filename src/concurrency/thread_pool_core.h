@@ -22,10 +22,10 @@ struct PoolCore {
   std::atomic<int> state{kStopped};
   std::atomic<int> accepting{0};  // 0: a worker ends instead of running what it took
   TaskQueue queue;
-  SyncEvent demand{false, false};    // wakes the thread-creator
-  SyncEvent started{false, false};   // a worker has registered (or the pool has closed down)
+  SyncEvent demand{false, false};   // wakes the thread-creator
+  SyncEvent started{false, false};  // a worker has registered (or the pool has closed down)
   SyncEvent task_done{false, false};
-  SyncEvent run_gate{true, true};    // clear while paused
+  SyncEvent run_gate{true, true};  // clear while paused
   SyncEvent creator_ended{true, true};
 
   std::atomic<int> thread_count{0};  // workers that have registered and not yet ended

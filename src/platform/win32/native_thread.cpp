@@ -103,8 +103,8 @@ bool SetNativeThreadAffinity(NativeThreadHandle handle, std::uintptr_t mask) {
 bool PostNativeThreadMessage(int thread_id, unsigned message, std::uintptr_t first, std::intptr_t second,
                              bool wide) {
   const auto id = static_cast<DWORD>(thread_id);
-  const BOOL posted = wide ? PostThreadMessageW(id, message, first, second)
-                           : PostThreadMessageA(id, message, first, second);
+  const BOOL posted =
+      wide ? PostThreadMessageW(id, message, first, second) : PostThreadMessageA(id, message, first, second);
   return posted != FALSE;
 }
 
