@@ -11,13 +11,14 @@ namespace jiema {
 namespace {
 
 bool TryFromOtherThread(LockObject& lock) {
-  return std::async(std::launch::async, [&] {
-           const bool entered = lock.TryEnter();
-           if (entered) {
-             lock.Leave();
-           }
-           return entered;
-         })
+  return std::async(std::launch::async,
+                    [&] {
+                      const bool entered = lock.TryEnter();
+                      if (entered) {
+                        lock.Leave();
+                      }
+                      return entered;
+                    })
       .get();
 }
 

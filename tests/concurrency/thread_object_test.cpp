@@ -97,7 +97,8 @@ TEST_F(ThreadObjectTest, SecondStartWhileRunningFailsAndKeepsTheFirst) {
 
 TEST_F(ThreadObjectTest, SuspendedStartDoesNotWaitAndRunsOnResume) {
   ThreadObject::NativeHandle handle = 0;
-  ASSERT_TRUE(thread_.Start(&ReturnParameter, {.parameter = 3, .handle = &handle, .suspended = true, .wait = true}));
+  ASSERT_TRUE(
+      thread_.Start(&ReturnParameter, {.parameter = 3, .handle = &handle, .suspended = true, .wait = true}));
   EXPECT_NE(handle, 0);
   EXPECT_EQ(probe_->started.Count(), 0);
   EXPECT_TRUE(thread_.IsRunning());
@@ -113,11 +114,9 @@ TEST_F(ThreadObjectTest, TimedPumpingStartReturnsTheHandleOfTheRunningThread) {
   ThreadObject::NativeHandle handle = 0;
   int exit_code = -1;
   const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(thread_.Start(&BlockThenReturnParameter, {.handle = &handle,
-                                                         .wait = true,
-                                                         .timeout_ms = 100,
-                                                         .exit_code = &exit_code,
-                                                         .pump_messages = true}));
+  ASSERT_TRUE(thread_.Start(
+      &BlockThenReturnParameter,
+      {.handle = &handle, .wait = true, .timeout_ms = 100, .exit_code = &exit_code, .pump_messages = true}));
   EXPECT_GE(std::chrono::steady_clock::now() - begin, 100ms);
   EXPECT_GE(pump.processed, 2);
   EXPECT_NE(handle, 0);

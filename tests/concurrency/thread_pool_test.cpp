@@ -45,10 +45,10 @@ TEST_P(PoolCreateTest, SettlesTheThreadCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clamps, PoolCreateTest,
-                         ::testing::Values(CreateCase{3, 1, 3, 3},     // max below min gives min
-                                           CreateCase{0, 4, 1, 4},     // min 0 gives one worker
+                         ::testing::Values(CreateCase{3, 1, 3, 3},    // max below min gives min
+                                           CreateCase{0, 4, 1, 4},    // min 0 gives one worker
                                            CreateCase{-5, 0, 1, 1}),  // and max follows it
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& case_info) { return "Case" + std::to_string(case_info.index); });
 
 TEST_F(PoolTest, CreateDefaultsToFivePermanentWorkersAndTwentyAtMost) {
   ASSERT_TRUE(pool_.Create());
