@@ -164,8 +164,10 @@ TEST_F(ThreadObjectTest, OperationsWithoutAThread) {
 TEST_F(ThreadObjectTest, ControlOfARunningThread) {
   ASSERT_TRUE(thread_.Start(&BlockThenReturnParameter));
   ASSERT_TRUE(probe_->started.WaitFor(1));
-  EXPECT_EQ(thread_.Priority(), 0);
-  EXPECT_TRUE(thread_.SetPriority(0));
+  // Lowering is allowed everywhere (a niced test run starts the thread below normal already).
+  EXPECT_TRUE(thread_.SetPriority(-2));
+  EXPECT_EQ(thread_.Priority(), -2);
+  EXPECT_FALSE(thread_.SetPriority(5));  // no such level
   EXPECT_TRUE(thread_.SetAffinity(1));
   probe_->gate.Open();
   EXPECT_TRUE(thread_.Wait());
