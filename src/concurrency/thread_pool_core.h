@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "concurrency/sync_event.h"
+#include "concurrency/task_queue.h"
+
+namespace jiema::pool_detail {
+
+// Everything the pool's threads touch. The pool and each of its threads own a share, so a pool that
+// is destroyed (or closed without waiting) while workers still run leaves them valid memory; the last
+// share frees it.
+struct PoolCore {
+  static constexpr int kStopped = 0;
+  static constexpr int kRunning = 1;
+  static constexpr int kStarting = 2;
+  static constexpr int kClosing = 3;
+
+  std::atomic<int> state{kStopped};
+  std::atomic<int> accepting{0};  // 0: a worker ends instead of running what it took
+  TaskQueue queue;
+  SyncEvent demand{false, false};   // wakes the thread-creator
+  SyncEvent started{false, false};  // a worker has registered (or the pool has closed down)
+  SyncEvent task_done{false, false};
+  SyncEvent run_gate{true, true};  // clear while paused
+  SyncEvent creator_ended{true, true};
+
+  std::atomic<int> thread_count{0};  // workers that have registered and not yet ended
+  std::atomic<int> busy_count{0};
+  std::atomic<int> queued_count{0};
+  // Threads of the current run that exist or are being started, the thread-creator and a running
+  // Create included. Whoever drops it to 0 closes the pool down, so no thread of a run can outlive
+  // the close-down and wander into the next run.
+  std::atomic<int> alive{0};
+
+  std::atomic<int> max_threads{20};
+  std::atomic<int> idle_timeout_ms{10000};
+  std::atomic<int> stack_size{0};
+
+  std::mutex stop_mutex;
+  std::condition_variable stopped;  // the state has left kClosing
+
+  // Thread count below max threads and more work than threads.
+  bool DemandHolds() const;
+  void SignalDemandIfNeeded();
+
+  // Starts a worker or the thread-creator; false (and nothing left behind) when no thread could be
+  // started.
+  static bool StartWorker(const std::shared_ptr<PoolCore>& core, bool permanent);
+  static bool StartCreator(const std::shared_ptr<PoolCore>& core);
+
+  // Drops one share of `alive`; the last one closes the pool down.
+  void ReleaseThread();
+  void CloseDown();
+
+  // Waits until the state is no longer kClosing. A time-out below 1 waits without limit.
+  bool WaitUntilStopped(int timeout_ms, bool pump_messages);
+};
+
+}  // namespace jiema::pool_detail
