@@ -15,7 +15,7 @@ struct CountingPump : UiEventPump {
   void ProcessPending() override { ++processed; }
   void WaitForEvent(std::chrono::milliseconds limit) override {
     ++waits;
-    std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(5)));
+    std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(1)));
   }
 };
 
@@ -37,8 +37,9 @@ TEST(UiEventPump, WaitKeepsProcessingUntilTheDeadline) {
   CountingPump pump;
   ScopedUiEventPump scope(&pump);
   const auto start = std::chrono::steady_clock::now();
-  WaitUntilPumping(start + 30ms);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+  // A deadline far longer than the pump's own waits, so that a loaded machine still sees several rounds.
+  WaitUntilPumping(start + 200ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
   EXPECT_GE(pump.processed, 2);  // the pump returns early, so the wait goes round more than once
   EXPECT_GE(pump.waits, 1);
 }
