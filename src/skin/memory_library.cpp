@@ -15,7 +15,8 @@ constexpr std::uint32_t kProcessDetach = 0;
 constexpr std::uint32_t kProcessAttach = 1;
 
 // A library's entry point, when the image has one this process can run.
-std::optional<std::uintptr_t> RunnableEntryPoint(const pe::ImageHeaders& headers, const pe::MappedImage& mapped) {
+std::optional<std::uintptr_t> RunnableEntryPoint(const pe::ImageHeaders& headers,
+                                                 const pe::MappedImage& mapped) {
   if (!headers.IsLibrary() || !pe::RunsOnHost(headers) || headers.entry_rva == 0 ||
       headers.entry_rva >= mapped.size) {
     return std::nullopt;
@@ -68,10 +69,9 @@ bool MemoryLibrary::Load(std::span<const std::uint8_t> image, ImportResolver res
     return false;
   }
   const pe::MappedImage mapped{static_cast<std::uint8_t*>(memory), headers->image_size};
-  const bool mapped_ok = pe::CopyHeadersAndSections(image, *headers, mapped) &&
-                         pe::ApplyRelocations(*headers, mapped) &&
-                         pe::ResolveImports(*headers, mapped, resolver, resolver_value) &&
-                         AttachLibrary(*headers, mapped);
+  const bool mapped_ok =
+      pe::CopyHeadersAndSections(image, *headers, mapped) && pe::ApplyRelocations(*headers, mapped) &&
+      pe::ResolveImports(*headers, mapped, resolver, resolver_value) && AttachLibrary(*headers, mapped);
   if (!mapped_ok) {
     platform::ReleaseImageMemory(memory, mapped.size);
     return false;

@@ -27,8 +27,8 @@ KeptSkinStore& Store() {
 
 }  // namespace
 
-int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_data, std::string_view password,
-               int first, int second, int third) {
+int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_data,
+               std::string_view password, int first, int second, int third) {
   {
     KeptSkinStore& store = Store();
     std::lock_guard lock(store.mutex);
@@ -42,7 +42,9 @@ int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_
     return 0;
   }
   const std::string password_text(password);
-  const auto as_argument = [](int value) { return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(value)); };
+  const auto as_argument = [](int value) {
+    return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(value));
+  };
   const std::array<std::uintptr_t, 6> arguments{
       reinterpret_cast<std::uintptr_t>(skin_data.data()),
       as_argument(static_cast<int>(skin_data.size())),

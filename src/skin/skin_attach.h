@@ -14,8 +14,8 @@ namespace jiema {
 // library itself is given `skin_data` as it is, so the caller keeps it alive (start-up passes constant
 // data). The password is passed as zero-terminated text, a null pointer when empty; the numbers are
 // handed on unchanged. Result: what the export returns, 0 when the library has no such export.
-int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_data, std::string_view password,
-               int first = 0, int second = 0, int third = 0);
+int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_data,
+               std::string_view password, int first = 0, int second = 0, int third = 0);
 
 // The copy AttachSkin keeps (for diagnostics and tests).
 struct KeptSkin {

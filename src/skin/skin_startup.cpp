@@ -5,8 +5,12 @@
 
 namespace jiema {
 
-bool LoadEmbeddedSkin(MemoryLibrary& library) { return library.Load(EmbeddedSkinImage()); }
+bool LoadEmbeddedSkin(MemoryLibrary& library) {
+  return library.Load(EmbeddedSkinImage());
+}
 
-int AttachEmbeddedSkin(const MemoryLibrary& library) { return AttachSkin(library, EmbeddedSkinData(), ""); }
+int AttachEmbeddedSkin(const MemoryLibrary& library) {
+  return AttachSkin(library, EmbeddedSkinData(), "");
+}
 
 }  // namespace jiema

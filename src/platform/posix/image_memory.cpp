@@ -29,7 +29,9 @@ constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
 
 }  // namespace
 
-std::uint16_t HostImageMachine() { return kHostMachine; }
+std::uint16_t HostImageMachine() {
+  return kHostMachine;
+}
 
 void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
   if (size == 0) {
@@ -51,7 +53,9 @@ void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
   return anywhere == MAP_FAILED ? nullptr : anywhere;
 }
 
-bool ReleaseImageMemory(void* base, std::size_t size) { return munmap(base, size) == 0; }
+bool ReleaseImageMemory(void* base, std::size_t size) {
+  return munmap(base, size) == 0;
+}
 
 int CallImageEntryPoint(std::uintptr_t entry, std::uintptr_t instance, std::uint32_t reason,
                         std::uintptr_t reserved) {

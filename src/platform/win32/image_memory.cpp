@@ -23,7 +23,9 @@ constexpr DWORD kAllocation = MEM_RESERVE | MEM_COMMIT;
 
 }  // namespace
 
-std::uint16_t HostImageMachine() { return kHostMachine; }
+std::uint16_t HostImageMachine() {
+  return kHostMachine;
+}
 
 void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
   if (size == 0) {
@@ -39,9 +41,13 @@ void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
   return VirtualAlloc(nullptr, size, kAllocation, PAGE_EXECUTE_READWRITE);
 }
 
-bool ReleaseImageMemory(void* base, std::size_t /*size*/) { return VirtualFree(base, 0, MEM_RELEASE) != 0; }
+bool ReleaseImageMemory(void* base, std::size_t /*size*/) {
+  return VirtualFree(base, 0, MEM_RELEASE) != 0;
+}
 
-void* OpenImportLibrary(const char* name) { return reinterpret_cast<void*>(LoadLibraryA(name)); }
+void* OpenImportLibrary(const char* name) {
+  return reinterpret_cast<void*>(LoadLibraryA(name));
+}
 
 std::uintptr_t FindImportByName(void* library, const char* name) {
   return reinterpret_cast<std::uintptr_t>(GetProcAddress(static_cast<HMODULE>(library), name));
