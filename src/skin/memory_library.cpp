@@ -25,7 +25,10 @@ std::optional<std::uintptr_t> RunnableEntryPoint(const pe::ImageHeaders& headers
 }
 
 // Calls the library's entry point for the process attach; a refusal is answered with the detach.
-bool AttachLibrary(const pe::ImageHeaders& headers, const pe::MappedImage& mapped) {
+// `attached_entry` is the entry point that accepted, 0 when none was called.
+bool AttachLibrary(const pe::ImageHeaders& headers, const pe::MappedImage& mapped,
+                   std::uintptr_t& attached_entry) {
+  attached_entry = 0;
   if (!headers.IsLibrary()) {
     return true;
   }
@@ -40,6 +43,7 @@ bool AttachLibrary(const pe::ImageHeaders& headers, const pe::MappedImage& mappe
     platform::CallImageEntryPoint(*entry, 0, kProcessDetach, 0);
     return false;
   }
+  attached_entry = *entry;
   return true;
 }
 
@@ -69,15 +73,18 @@ bool MemoryLibrary::Load(std::span<const std::uint8_t> image, ImportResolver res
     return false;
   }
   const pe::MappedImage mapped{static_cast<std::uint8_t*>(memory), headers->image_size};
-  const bool mapped_ok =
-      pe::CopyHeadersAndSections(image, *headers, mapped) && pe::ApplyRelocations(*headers, mapped) &&
-      pe::ResolveImports(*headers, mapped, resolver, resolver_value) && AttachLibrary(*headers, mapped);
+  std::uintptr_t attached_entry = 0;
+  const bool mapped_ok = pe::CopyHeadersAndSections(image, *headers, mapped) &&
+                         pe::ApplyRelocations(*headers, mapped) &&
+                         pe::ResolveImports(*headers, mapped, resolver, resolver_value) &&
+                         AttachLibrary(*headers, mapped, attached_entry);
   if (!mapped_ok) {
     platform::ReleaseImageMemory(memory, mapped.size);
     return false;
   }
   base_ = mapped.base;
   size_ = mapped.size;
+  attached_entry_ = attached_entry;
   return true;
 }
 
@@ -85,18 +92,15 @@ bool MemoryLibrary::Free() {
   if (base_ == nullptr) {
     return true;
   }
-  const pe::MappedImage mapped{base_, size_};
-  // The image's own code may have overwritten its headers; then it is not told it detaches.
-  if (pe::HasImageSignatures(mapped.Bytes())) {
-    const auto headers = pe::ReadImageHeaders(mapped.Bytes());
-    const auto entry = headers ? RunnableEntryPoint(*headers, mapped) : std::nullopt;
-    if (entry) {
-      platform::CallImageEntryPoint(*entry, 0, kProcessDetach, 0);
-    }
+  // Only the entry point that accepted the attach is told of the detach, and only while the headers
+  // still read "MZ" and "PE" (the image's own code may have overwritten them).
+  if (attached_entry_ != 0 && pe::HasImageSignatures(pe::ByteRange(base_, size_))) {
+    platform::CallImageEntryPoint(attached_entry_, 0, kProcessDetach, 0);
   }
   if (platform::ReleaseImageMemory(base_, size_)) {
     base_ = nullptr;
     size_ = 0;
+    attached_entry_ = 0;
   }
   return base_ == nullptr;
 }

@@ -47,6 +47,7 @@ class MemoryLibrary {
  private:
   std::uint8_t* base_ = nullptr;
   std::size_t size_ = 0;
+  std::uintptr_t attached_entry_ = 0;  // the entry point told of the attach; it alone is told of the detach
 };
 
 }  // namespace jiema

@@ -9,17 +9,21 @@ namespace {
 HostRecord record;
 
 int FIXTURE_CALL HostDllMainCalled(void* instance, unsigned long reason, void* reserved) {
-  record.entry_calls.push_back({reinterpret_cast<std::uintptr_t>(instance), static_cast<std::uint32_t>(reason),
+  record.entry_calls.push_back({reinterpret_cast<std::uintptr_t>(instance),
+                                static_cast<std::uint32_t>(reason),
                                 reinterpret_cast<std::uintptr_t>(reserved)});
   return reason == 1 ? record.attach_result : 1;
 }
 
-int FIXTURE_CALL HostAdd(int a, int b) { return a + b; }
+int FIXTURE_CALL HostAdd(int a, int b) {
+  return a + b;
+}
 
 int FIXTURE_CALL HostSkinAttach(const void* data, int size, const char* password, int first, int second,
                                 int third) {
-  record.skin_calls.push_back(
-      {data, size, password == nullptr ? std::string("<null>") : std::string(password), first, second, third});
+  record.skin_calls.push_back({data, size,
+                               password == nullptr ? std::string("<null>") : std::string(password), first,
+                               second, third});
   return record.skin_result;
 }
 
@@ -34,9 +38,13 @@ bool SameLibrary(const char* a, const char* b) {
 
 }  // namespace
 
-HostRecord& Host() { return record; }
+HostRecord& Host() {
+  return record;
+}
 
-void ResetHost() { record = HostRecord{}; }
+void ResetHost() {
+  record = HostRecord{};
+}
 
 std::uintptr_t ResolveHostImport(const char* library, const char* function, std::intptr_t value) {
   record.resolved.push_back(std::string(library) + "!" + function);

@@ -18,7 +18,7 @@ namespace jiema::fixtures {
 std::span<const std::uint8_t> X64FixtureImage();
 std::span<const std::uint8_t> I686FixtureImage();
 
-inline constexpr std::uint64_t kX64FixtureBase = 0x240000000;
+inline constexpr std::uint64_t kX64FixtureBase = 0x58000000;
 inline constexpr std::uint64_t kI686FixtureBase = 0x38000000;
 
 struct EntryCall {

@@ -48,9 +48,13 @@ std::uint32_t SectionBuilder::AddZeros(std::size_t count) {
   bytes_.resize(bytes_.size() + count);
   return rva;
 }
-void SectionBuilder::Put32(std::uint32_t rva, std::uint32_t value) { PutN(bytes_, rva - kSectionRva, value, 4); }
+void SectionBuilder::Put32(std::uint32_t rva, std::uint32_t value) {
+  PutN(bytes_, rva - kSectionRva, value, 4);
+}
 
-std::uint32_t SectionHeaderOffset(const ImageSpec& spec) { return kNtOffset + (spec.pe32_plus ? 264 : 248); }
+std::uint32_t SectionHeaderOffset(const ImageSpec& spec) {
+  return kNtOffset + (spec.pe32_plus ? 264 : 248);
+}
 
 std::vector<std::uint8_t> WriteImage(const ImageSpec& spec) {
   const std::size_t content = std::max<std::size_t>(spec.section.size(), 1);
@@ -72,10 +76,10 @@ std::vector<std::uint8_t> WriteImage(const ImageSpec& spec) {
   } else {
     PutN(image, opt + 28, spec.image_base, 4);
   }
-  PutN(image, opt + 32, kPage, 4);                // section alignment
-  PutN(image, opt + 36, kSectionFileOffset, 4);   // file alignment
+  PutN(image, opt + 32, kPage, 4);                                  // section alignment
+  PutN(image, opt + 36, kSectionFileOffset, 4);                     // file alignment
   PutN(image, opt + 56, kSectionRva + RoundUp(content, kPage), 4);  // image size
-  PutN(image, opt + 60, kSectionFileOffset, 4);   // headers size
+  PutN(image, opt + 60, kSectionFileOffset, 4);                     // headers size
   const std::uint32_t directories = opt + (spec.pe32_plus ? 112 : 96);
   PutN(image, directories - 4, spec.directory_count, 4);
   for (std::size_t i = 0; i < spec.directories.size(); ++i) {

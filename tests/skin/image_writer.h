@@ -18,11 +18,11 @@ struct ImageSpec {
   bool pe32_plus = true;
   std::uint16_t machine = 0x8664;
   std::uint16_t characteristics = 0x0002;  // executable image, not a library
-  std::uint64_t image_base = 0x300000000;
+  std::uint64_t image_base = 0x60000000;   // below 2 GiB: clear of the sanitizers' shadow memory
   std::uint32_t entry_rva = 0;
   std::uint32_t directory_count = 16;
   std::array<std::array<std::uint32_t, 2>, 16> directories{};  // rva, size
-  std::vector<std::uint8_t> section;                            // mapped at kSectionRva
+  std::vector<std::uint8_t> section;                           // mapped at kSectionRva
 };
 
 // Builds the contents of the section; every Add returns the RVA of what it added.

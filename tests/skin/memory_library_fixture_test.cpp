@@ -72,9 +72,18 @@ TEST_F(X64FixtureTest, FindsExportsByExactNameAndByOrdinalText) {
     std::uintptr_t expected;
   };
   const Case cases[] = {
-      {"1", add},   {"2", read},          {"3", skin},          {"7", read},
-      {"4", 0},     {"0", 0},             {"9", 0},             {"-1", 0},  // gap, below and above the range
-      {"01", 0},    {"addthroughhost", 0}, {"SKINH_ATTACHRES", 0}, {"", 0},
+      {"1", add},
+      {"2", read},
+      {"3", skin},
+      {"7", read},
+      {"4", 0},
+      {"0", 0},
+      {"9", 0},
+      {"-1", 0},  // gap, below and above the range
+      {"01", 0},
+      {"addthroughhost", 0},
+      {"SKINH_ATTACHRES", 0},
+      {"", 0},
       {"OnlyByOrdinal", 0},  // exported without a name
   };
   for (const Case& c : cases) {
@@ -122,7 +131,7 @@ TEST_F(X64FixtureTest, ARefusingEntryPointIsDetachedAndTheMemoryReleased) {
 
 TEST_F(X64FixtureTest, AnImportNobodySuppliesFailsTheLoadBeforeTheEntryPoint) {
   MemoryLibrary library;
-  EXPECT_FALSE(library.Load(fixtures::X64FixtureImage()));                       // no resolver
+  EXPECT_FALSE(library.Load(fixtures::X64FixtureImage()));                         // no resolver
   EXPECT_FALSE(library.Load(fixtures::X64FixtureImage(), &ResolveHostImport, 1));  // it declines
   EXPECT_EQ(library.ModuleBase(), 0u);
   EXPECT_TRUE(Host().entry_calls.empty());
@@ -187,7 +196,8 @@ TEST(I686FixtureTest, IsMappedWithHighLowRelocationsThirtyTwoBitThunksAndExports
   ASSERT_NE(table_second, nullptr);
   for (int i = 0; i < 3; ++i) {
     // 32-bit pointers: the relocation delta is applied modulo 2^32.
-    const std::uint32_t rva_first = testing::Get32(table_first + 4 * i) - static_cast<std::uint32_t>(first.ModuleBase());
+    const std::uint32_t rva_first =
+        testing::Get32(table_first + 4 * i) - static_cast<std::uint32_t>(first.ModuleBase());
     const std::uint32_t rva_second =
         testing::Get32(table_second + 4 * i) - static_cast<std::uint32_t>(second.ModuleBase());
     EXPECT_EQ(rva_first, rva_second) << i;

@@ -88,8 +88,10 @@ const std::vector<MalformedCase>& MalformedCases() {
       {"NT offset overflowing", nullptr, [](auto& image) { testing::Put32(image, 60, 0xfffffff0); }},
       {"no PE signature", nullptr, [](auto& image) { image[kNtOffset + 1] = 'X'; }},
       {"no executable-image bit", [](auto& s) { s.spec.characteristics = 0x2000; }, nullptr},
-      {"unknown optional header", nullptr, [](auto& image) { testing::Put16(image, kOptionalHeaderOffset, 0x107); }},
-      {"section table past the end", nullptr, [](auto& image) { testing::Put16(image, kNtOffset + 6, 0xffff); }},
+      {"unknown optional header", nullptr,
+       [](auto& image) { testing::Put16(image, kOptionalHeaderOffset, 0x107); }},
+      {"section table past the end", nullptr,
+       [](auto& image) { testing::Put16(image, kNtOffset + 6, 0xffff); }},
       {"headers larger than the image", nullptr,
        [](auto& image) { testing::Put32(image, kOptionalHeaderOffset + 56, 0x100); }},
       {"section data past the end of the file", nullptr,
@@ -98,7 +100,11 @@ const std::vector<MalformedCase>& MalformedCases() {
        [](auto& image) { testing::Put32(image, testing::SectionHeaderOffset({}) + 16, 0x7ffff000); }},
       {"section address past the image", nullptr,
        [](auto& image) { testing::Put32(image, testing::SectionHeaderOffset({}) + 12, 0xfffff000); }},
-      {"relocation directory outside", [](auto& s) { s.spec.directories[5] = {0xffffff00, 0x200}; }, nullptr},
+      {"relocation directory outside",
+       [](auto& s) {
+         s.spec.directories[5] = {0xffffff00, 0x200};
+       },
+       nullptr},
       {"relocation block past the directory",
        [](auto& s) { PatchSection32(s, s.relocation_block_rva + 4, 0x1000); }, nullptr},
       {"relocation block shorter than its header",
@@ -106,7 +112,10 @@ const std::vector<MalformedCase>& MalformedCases() {
       {"relocation target past the image",
        [](auto& s) { PatchSection32(s, s.relocation_block_rva, MappedSize(s) - 4); }, nullptr},
       {"import descriptors off the image",
-       [](auto& s) { s.spec.directories[1] = {MappedSize(s) - 8, 40}; }, nullptr},
+       [](auto& s) {
+         s.spec.directories[1] = {MappedSize(s) - 8, 40};
+       },
+       nullptr},
       {"import library name outside",
        [](auto& s) { PatchSection32(s, s.import_descriptor_rva + 12, 0xfffffff0); }, nullptr},
       {"import library name without terminator",
@@ -168,7 +177,11 @@ TEST(HandMadeImageTest, ExportTablesPointingOutsideGiveNoExport) {
     bool ordinal_found;  // the lookup by ordinal does not use the broken table
   };
   const std::vector<Case> cases = {
-      {"directory outside", [](auto& s) { s.spec.directories[0] = {0xfffffff0, 40}; }, false},
+      {"directory outside",
+       [](auto& s) {
+         s.spec.directories[0] = {0xfffffff0, 40};
+       },
+       false},
       {"directory of size 0", [](auto& s) { s.spec.directories[0][1] = 0; }, false},
       {"no directory entries", [](auto& s) { s.spec.directory_count = 0; }, false},
       {"function table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 28, 0xfffffffc); },
@@ -182,11 +195,13 @@ TEST(HandMadeImageTest, ExportTablesPointingOutsideGiveNoExport) {
          PatchSection32(s, s.export_directory_rva + 28, 0xfffffffc);
        },
        false},
-      {"name table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 32, 0xfffffffc); }, true},
+      {"name table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 32, 0xfffffffc); },
+       true},
       {"ordinal table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 36, 0xfffffffe); },
        true},
       {"name outside", [](auto& s) { PatchSection32(s, s.export_names_rva, 0xfffffff0); }, true},
-      {"ordinal index past the functions", [](auto& s) { PatchSection32(s, s.export_ordinals_rva, 1); }, true},
+      {"ordinal index past the functions", [](auto& s) { PatchSection32(s, s.export_ordinals_rva, 1); },
+       true},
   };
   for (const Case& c : cases) {
     SampleImage sample = testing::MakeSampleImage();

@@ -29,7 +29,8 @@ TEST(AttachSkinTest, CallsTheExportWithTheDataItsCountPasswordAndNumbers) {
   }
   fixtures::ResetHost();
   MemoryLibrary library;
-  ASSERT_TRUE(library.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
+  ASSERT_TRUE(
+      library.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
   EXPECT_EQ(AttachSkin(library, kSkinData, ""), 42);
   fixtures::Host().skin_result = 7;
   EXPECT_EQ(AttachSkin(library, kSkinData, "secret", 5, -6, 2147483647), 7);

@@ -8,8 +8,12 @@
 namespace jiema {
 namespace {
 
-std::uintptr_t Declines(const char*, const char*, std::intptr_t) { return 0; }
-std::uintptr_t Supplies(const char*, const char*, std::intptr_t) { return 0x9999; }
+std::uintptr_t Declines(const char*, const char*, std::intptr_t) {
+  return 0;
+}
+std::uintptr_t Supplies(const char*, const char*, std::intptr_t) {
+  return 0x9999;
+}
 
 class HostRegistryTest : public ::testing::Test {
  protected:

@@ -9,7 +9,9 @@
 namespace jiema {
 namespace {
 
-std::uintptr_t Declines(const char*, const char*, std::intptr_t) { return 0; }
+std::uintptr_t Declines(const char*, const char*, std::intptr_t) {
+  return 0;
+}
 
 std::uint64_t Thunk(const MemoryLibrary& library, std::uint32_t rva) {
   return testing::Get64(reinterpret_cast<const std::uint8_t*>(library.ModuleBase()) + rva);
