@@ -89,7 +89,8 @@ bool ResolveLibrary(const MappedImage& mapped, bool pe32_plus, std::uint64_t des
     }
     const std::uintptr_t address =
         LookUpImport(library, library_name, *thunk, by_ordinal, function_name, resolver, resolver_value);
-    if (address == 0 || (!pe32_plus && static_cast<std::uint64_t>(address) > 0xffffffffu)) {
+    const std::uint64_t wide_address = address;
+    if (address == 0 || (!pe32_plus && (wide_address >> 32) != 0)) {  // a 32-bit thunk cannot hold it
       return false;
     }
     if (!Store(mapped, slot, address, width)) {
