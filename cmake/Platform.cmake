@@ -19,3 +19,29 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   # One self-contained exe per target: no MinGW runtime DLLs to ship or to find under wine.
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+
+# jiema_embed_bytes(<output.cpp> <namespace> <function> [<input file>] [DEPENDS <targets...>])
+# Generates at build time a source whose <namespace>::<function>() returns the input's bytes.
+function(jiema_embed_bytes output namespace function)
+  cmake_parse_arguments(E "" "" "DEPENDS" ${ARGN})
+  set(input "${E_UNPARSED_ARGUMENTS}")
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DNAMESPACE=${namespace}
+            -DFUNCTION=${function} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake ${input} ${E_DEPENDS}
+    COMMENT "Embedding ${function}"
+    VERBATIM)
+endfunction()
+
+# jiema_embed_bytes_at_configure(<output.cpp> <namespace> <function> [<input file>])
+# The same at configure time, for sources of jiema_core (whose target lives in another directory);
+# a change of the input file runs the configuration again.
+function(jiema_embed_bytes_at_configure output namespace function)
+  set(input "${ARGN}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DNAMESPACE=${namespace}
+            -DFUNCTION=${function} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake
+    COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake ${input})
+endfunction()
