@@ -18,7 +18,9 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view NameOf(std::string_view line) { return line.substr(0, line.find(':')); }
+std::string_view NameOf(std::string_view line) {
+  return line.substr(0, line.find(':'));
+}
 
 std::string_view ValueOf(std::string_view line) {
   const std::size_t colon = line.find(':');
@@ -71,8 +73,12 @@ Answer Reply(int status, std::string_view extraHeaders, std::string_view body) {
   return answer;
 }
 
-Answer Stall() { return Answer{Answer::Kind::kStall, {}, false}; }
-Answer Reset() { return Answer{Answer::Kind::kReset, {}, false}; }
+Answer Stall() {
+  return Answer{Answer::Kind::kStall, {}, false};
+}
+Answer Reset() {
+  return Answer{Answer::Kind::kReset, {}, false};
+}
 
 bool ReadRequest(Socket s, std::string& pending, CapturedRequest& request) {
   std::size_t headEnd;
@@ -134,19 +140,17 @@ CaptureServer::~CaptureServer() {
   }
   {
     std::lock_guard lock(mutex_);
-    for (Socket client : clients_) {
+    // Closing (not only shutting down) wakes a receive blocked in another thread under Winsock too.
+    for (Socket& client : clients_) {
       if (client != kNoSocket) {
         ShutdownBoth(client);
+        CloseSocket(client);
+        client = kNoSocket;
       }
     }
   }
   for (std::thread& worker : workers_) {
     worker.join();
-  }
-  for (Socket client : clients_) {
-    if (client != kNoSocket) {
-      CloseSocket(client);
-    }
   }
   CloseSocket(listener_);
 }

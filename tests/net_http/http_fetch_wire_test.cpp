@@ -91,7 +91,11 @@ TEST(HttpFetchWire, Bodies) {
       {1, "a=1", "", "content-type: text/plain", "a=1", {"text/plain"}},
       {0, "a=1", "", "", "", {}},  // GET sends no body
       {3, "put-me", "", "", "put-me", {}},
-      {1, "text", std::string("\x01\x00\xff", 3), "", std::string("\x01\x00\xff", 3),
+      {1,
+       "text",
+       std::string("\x01\x00\xff", 3),
+       "",
+       std::string("\x01\x00\xff", 3),
        {"application/x-www-form-urlencoded"}},
       {1, "", "", "", "", {"application/x-www-form-urlencoded"}},
   };
@@ -128,9 +132,8 @@ TEST(HttpFetchWire, CookiesSuppliedAreSentAndMerged) {
 }
 
 TEST(HttpFetchWire, CookieCollectionAndWholeCookieLine) {
-  CaptureServer server([](const CapturedRequest&) {
-    return Reply(200, "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n");
-  });
+  CaptureServer server(
+      [](const CapturedRequest&) { return Reply(200, "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n"); });
   // Supplied (so no platform store is involved) but not merged: the reply's cookies only.
   std::string cookies = "Cookie: z=9";
   std::string returnedCookies;
@@ -169,7 +172,12 @@ TEST(HttpFetchWire, ErrorStatusBodyIsReturned) {
 }
 
 TEST(HttpFetchWire, OversizedHeaderBlockIsNotReturned) {
-  CaptureServer server([](const CapturedRequest&) { return Reply(200, "X-Big: " + std::string(6000, 'b') + "\r\n"); });
+  // Several lines of 1000 bytes (wine's WinINet cuts single lines longer than a few kilobytes).
+  std::string big;
+  for (int i = 0; i < 6; ++i) {
+    big += "X-Big-" + std::to_string(i) + ": " + std::string(1000, 'b') + "\r\n";
+  }
+  CaptureServer server([big](const CapturedRequest&) { return Reply(200, big); });
   std::string headers = "old";
   EXPECT_EQ(HttpFetch(server.Url("/"), 0, "", nullptr, nullptr, "", &headers), "ok");
   EXPECT_EQ(headers, "");
@@ -179,8 +187,8 @@ TEST(HttpFetchWire, FailuresGiveEmptyBytes) {
   std::string headers = "old";
   std::string cookies = "a=1";
   std::string returned = "old";
-  EXPECT_EQ(HttpFetch("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", 1, "a=1", &cookies, &returned,
-                      "", &headers),
+  EXPECT_EQ(HttpFetch("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", 1, "a=1", &cookies,
+                      &returned, "", &headers),
             "");
   EXPECT_EQ(headers, "");
   EXPECT_EQ(returned, "a=1");  // nothing received: the merge keeps what was sent
@@ -208,7 +216,9 @@ TEST(HttpFetchWire, ProxySeesTheRequest) {
                       "127.0.0.1:" + std::to_string(proxy.Port())),
             "via proxy");
   const CapturedRequest request = Only(proxy);
-  EXPECT_EQ(request.requestLine, "POST http://proxied.example/p?q=1 HTTP/1.1");
+  // WinINet writes the port into the absolute target ("http://proxied.example:80/p?q=1").
+  EXPECT_TRUE(request.requestLine.starts_with("POST http://proxied.example")) << request.requestLine;
+  EXPECT_TRUE(request.requestLine.ends_with("/p?q=1 HTTP/1.1")) << request.requestLine;
   EXPECT_EQ(request.body, "a=1");
 }
 
