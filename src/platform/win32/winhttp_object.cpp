@@ -57,8 +57,8 @@ DWORD PickScheme(DWORD supported) {
 DWORD Status(HINTERNET request) {
   DWORD status = 0;
   DWORD size = sizeof status;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                      &status, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   return status;
 }
 
@@ -67,8 +67,8 @@ std::string RawHeaders(HINTERNET request) {
   WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
                       WINHTTP_NO_HEADER_INDEX);
   std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX)) {
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
+                           &size, WINHTTP_NO_HEADER_INDEX)) {
     return {};
   }
   text.resize(size / sizeof(wchar_t));
@@ -77,7 +77,8 @@ std::string RawHeaders(HINTERNET request) {
 
 HINTERNET OpenSession(const std::wstring& proxy) {
   if (proxy.empty()) {
-    return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                       0);
   }
   return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
 }
@@ -168,7 +169,8 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
       if (!WinHttpQueryAuthSchemes(http.get(), &supported, &first, &target) || PickScheme(supported) == 0) {
         break;
       }
-      WinHttpSetCredentials(http.get(), target, PickScheme(supported), user.c_str(), password.c_str(), nullptr);
+      WinHttpSetCredentials(http.get(), target, PickScheme(supported), user.c_str(), password.c_str(),
+                            nullptr);
     }
 
     std::string data;
@@ -210,6 +212,8 @@ std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport() {
 }
 
 // Windows trusts the certificates of its stores only; a per-process addition is not offered.
-bool SetAdditionalTrustedCaFile(const std::string& pemPath) { return pemPath.empty(); }
+bool SetAdditionalTrustedCaFile(const std::string& pemPath) {
+  return pemPath.empty();
+}
 
 }  // namespace jiema::platform

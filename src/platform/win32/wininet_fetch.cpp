@@ -52,19 +52,21 @@ std::string RawHeaders(HINTERNET request) {
 FetchReply PerformFetch(const FetchRequest& request) {
   FetchReply reply;
   const bool direct = request.proxyList.empty();
-  Handle root(InternetOpenA(request.agent.c_str(), direct ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
+  Handle root(InternetOpenA(request.agent.c_str(),
+                            direct ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
                             direct ? nullptr : request.proxyList.c_str(), nullptr, 0));
   if (root.get() == nullptr) {
     return reply;
   }
-  Handle connection(InternetConnectA(root.get(), request.host.c_str(), static_cast<INTERNET_PORT>(request.port), "",
-                                     "", INTERNET_SERVICE_HTTP, 0, 0));
+  Handle connection(InternetConnectA(root.get(), request.host.c_str(),
+                                     static_cast<INTERNET_PORT>(request.port), "", "", INTERNET_SERVICE_HTTP,
+                                     0, 0));
   if (connection.get() == nullptr) {
     return reply;
   }
   // Closed before the connection and the root handle (members are destroyed in reverse order).
-  Handle http(HttpOpenRequestA(connection.get(), request.verb.c_str(), request.path.c_str(), "HTTP/1.1", nullptr,
-                               nullptr, request.requestFlags, 0));
+  Handle http(HttpOpenRequestA(connection.get(), request.verb.c_str(), request.path.c_str(), "HTTP/1.1",
+                               nullptr, nullptr, request.requestFlags, 0));
   if (http.get() == nullptr) {
     return reply;
   }
