@@ -1,0 +1,219 @@
+// The HTTP object on the WinHTTP C API: a session handle stands for the object and keeps its
+// connections open between requests; each request opens a connection and a request handle. WinHTTP's
+// own cookie handling is off (the object keeps cookies itself).
+//
+// Lines WinHTTP writes itself: "Host", "Content-Length" when a body is sent (0 for an empty POST),
+// "Connection: Keep-Alive". No User-Agent unless the request sets one (the session has no agent
+// string), no Accept, no Expect. Every header line goes out as "Name: value".
+#include <windows.h>
+#include <winhttp.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/http_transport.h"
+
+namespace jiema::platform {
+namespace {
+
+// Texts of the core are code page 936.
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int n = MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int n =
+      WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+struct HandleCloser {
+  void operator()(void* h) const { WinHttpCloseHandle(h); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+DWORD PickScheme(DWORD supported) {
+  for (DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM, WINHTTP_AUTH_SCHEME_DIGEST,
+                       WINHTTP_AUTH_SCHEME_BASIC}) {
+    if ((supported & scheme) != 0) {
+      return scheme;
+    }
+  }
+  return 0;
+}
+
+DWORD Status(HINTERNET request) {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  return status;
+}
+
+std::string RawHeaders(HINTERNET request) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
+                           &size, WINHTTP_NO_HEADER_INDEX)) {
+    return {};
+  }
+  text.resize(size / sizeof(wchar_t));
+  return Narrow(text);
+}
+
+HINTERNET OpenSession(const std::wstring& proxy) {
+  if (proxy.empty()) {
+    return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                       0);
+  }
+  return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
+}
+
+class WinHttpObjectTransport final : public HttpObjectTransport {
+ public:
+  explicit WinHttpObjectTransport(HINTERNET session) : session_(session) {}
+
+  ObjectReply Perform(const ObjectRequest& request) override {
+    ObjectReply reply;
+    std::wstring url = Wide(request.url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
+      return reply;
+    }
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+
+    // A proxy belongs to the session (wine honours no other way of setting it): a request with
+    // another proxy than the last one gets a new session.
+    const std::wstring proxy = Wide(request.proxy);
+    if (!session_ || proxy != sessionProxy_) {
+      session_.reset(OpenSession(proxy));
+      sessionProxy_ = proxy;
+      if (!session_) {
+        return reply;
+      }
+    }
+    Handle connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
+    if (!connection) {
+      return reply;
+    }
+    const std::wstring verb = Wide(request.verb);
+    Handle http(WinHttpOpenRequest(connection.get(), verb.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                   WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
+    if (!http) {
+      return reply;
+    }
+    const ObjectTimeouts& t = request.timeouts;
+    WinHttpSetTimeouts(http.get(), t.resolveMs, t.connectMs, t.sendMs, t.receiveMs);
+    // The wait for the response headers has a time-out of its own; the receive time-out governs it.
+    DWORD responseMs = static_cast<DWORD>(t.receiveMs);
+    WinHttpSetOption(http.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseMs, sizeof responseMs);
+    DWORD disabled = WINHTTP_DISABLE_COOKIES | (request.noRedirect ? WINHTTP_DISABLE_REDIRECTS : 0);
+    WinHttpSetOption(http.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
+
+    std::wstring headers;
+    if (!request.proxyAuthorization.empty() && !secure) {
+      headers += L"Proxy-Authorization: " + Wide(request.proxyAuthorization) + L"\r\n";
+    }
+    for (const auto& [name, value] : request.headers) {
+      headers += Wide(name) + L": " + Wide(value) + L"\r\n";
+    }
+    if (!headers.empty()) {
+      WinHttpAddRequestHeaders(http.get(), headers.c_str(), static_cast<DWORD>(-1),
+                               WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
+    }
+    const std::wstring user = Wide(request.user);
+    const std::wstring password = Wide(request.password);
+    if (secure && request.credentialTarget == 1) {
+      // Through the tunnel the proxy's credentials travel on the CONNECT request only.
+      WinHttpSetCredentials(http.get(), WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC, user.c_str(),
+                            password.c_str(), nullptr);
+    }
+
+    void* body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
+    const auto length = static_cast<DWORD>(request.body.size());
+    for (int attempt = 0;; ++attempt) {
+      if (!WinHttpSendRequest(http.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, length, length, 0) ||
+          !WinHttpReceiveResponse(http.get(), nullptr)) {
+        return reply;
+      }
+      // Credentials answer a challenge of their target, once.
+      const DWORD status = Status(http.get());
+      const DWORD wanted = request.credentialTarget == 1 ? 407 : 401;
+      if (attempt > 0 || request.credentialTarget < 0 || status != wanted) {
+        break;
+      }
+      DWORD supported = 0;
+      DWORD first = 0;
+      DWORD target = 0;
+      if (!WinHttpQueryAuthSchemes(http.get(), &supported, &first, &target) || PickScheme(supported) == 0) {
+        break;
+      }
+      WinHttpSetCredentials(http.get(), target, PickScheme(supported), user.c_str(), password.c_str(),
+                            nullptr);
+    }
+
+    std::string data;
+    for (DWORD available = 0;;) {
+      if (!WinHttpQueryDataAvailable(http.get(), &available)) {
+        return reply;
+      }
+      if (available == 0) {
+        break;
+      }
+      const std::size_t at = data.size();
+      data.resize(at + available);
+      DWORD read = 0;
+      if (!WinHttpReadData(http.get(), data.data() + at, available, &read)) {
+        return reply;
+      }
+      data.resize(at + read);
+    }
+    reply.completed = true;
+    reply.status = static_cast<int>(Status(http.get()));
+    reply.rawHeaders = RawHeaders(http.get());
+    reply.body = std::move(data);
+    return reply;
+  }
+
+ private:
+  Handle session_;
+  std::wstring sessionProxy_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport() {
+  HINTERNET session = OpenSession(std::wstring());
+  if (session == nullptr) {
+    return nullptr;
+  }
+  return std::make_unique<WinHttpObjectTransport>(session);
+}
+
+// Windows trusts the certificates of its stores only; a per-process addition is not offered.
+bool SetAdditionalTrustedCaFile(const std::string& pemPath) {
+  return pemPath.empty();
+}
+
+}  // namespace jiema::platform
