@@ -24,16 +24,16 @@ enum HttpMethodNumber : int {
 // The arguments in their documented order. A null pointer means "not supplied"; for `cookies`
 // that alone changes the request (no platform cookie store, merged cookies written back).
 struct HttpFetchArgs {
-  std::string_view url;
+  std::string_view url = {};
   int method = kHttpGet;
-  std::string_view body;
+  std::string_view body = {};
   std::string* cookies = nullptr;          // in/out
   std::string* returnedCookies = nullptr;  // out
-  std::string_view headers;                // lines separated by CR LF
+  std::string_view headers = {}; // lines separated by CR LF
   std::string* returnedHeaders = nullptr;  // out: status line and header lines, CR LF separated
   bool noRedirect = false;
   std::string* byteBody = nullptr;  // in/out: filled from `body` when empty (methods other than GET)
-  std::string_view proxy;           // "host:port"; empty: direct
+  std::string_view proxy = {}; // "host:port"; empty: direct
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;

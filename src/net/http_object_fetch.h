@@ -13,20 +13,20 @@ namespace jiema {
 
 // The nineteen arguments in their documented order. Null pointers mean "not given".
 struct HttpObjectFetchArgs {
-  std::string_view url;
+  std::string_view url = {};
   int method = kHttpGet;
-  std::string_view body;
+  std::string_view body = {};
   std::string* cookies = nullptr;          // in/out
   std::string* returnedCookies = nullptr;  // out
-  std::string_view headers;                // lines "Name:value" separated by CR LF
+  std::string_view headers = {}; // lines "Name:value" separated by CR LF
   std::string* returnedHeaders = nullptr;  // out: header lines without the status line
   int* status = nullptr;                   // out: HTTP status, 0 when no reply arrived
   bool noRedirect = false;
-  std::string_view byteBody;  // sent instead of `body` when not empty
-  std::string_view proxy;     // "host:port"; empty: no proxy
+  std::string_view byteBody = {}; // sent instead of `body` when not empty
+  std::string_view proxy = {}; // "host:port"; empty: no proxy
   int timeoutSeconds = 0;     // -1: keep the object's time-outs; 0 or less: 15 s; else seconds
-  std::string_view proxyUser;
-  std::string_view proxyPassword;
+  std::string_view proxyUser = {};
+  std::string_view proxyPassword = {};
   int credentialTarget = 1;           // 1: credentials for the proxy; 0: for the server
   HttpObject* sharedObject = nullptr; // reused object (one thread at a time); null: a new one
   bool mergeCookies = true;

@@ -23,7 +23,8 @@ struct FetchRequest {
   bool secure = false;    // TLS, certificate verified
   bool noCookies = false; // neither use nor update the platform cookie store
   bool noRedirect = false;
-  std::string headerBlock;  // CR LF separated lines, no CR LF after the last
+  unsigned requestFlags = 0;  // the same choices as WinINet request flags (kept for that transport)
+  std::string headerBlock;    // CR LF separated lines, no CR LF after the last
   bool sendBody = false;    // false for GET
   std::string body;
 };
@@ -81,6 +82,7 @@ std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport();
 
 // Certificates (PEM file) trusted in addition to the system's own, for both routines. Used where a
 // private certificate authority signs the servers (and by the tests); empty: the system's only.
-void SetAdditionalTrustedCaFile(const std::string& pemPath);
+// False where the platform offers no per-process trust (Windows trusts its certificate stores only).
+bool SetAdditionalTrustedCaFile(const std::string& pemPath);
 
 }  // namespace jiema::platform
