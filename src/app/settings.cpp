@@ -17,6 +17,17 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// A value ends where a comment starts: ";" or "#" after a space or tab.
+std::string_view WithoutComment(std::string_view value) {
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if ((value[i] == ';' || value[i] == '#') && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+      value = value.substr(0, i);
+      break;
+    }
+  }
+  return Trim(value);
+}
+
 bool SameAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
@@ -96,7 +107,7 @@ Settings ParseSettings(std::string_view text) {
       continue;
     }
     if (std::string* field = Field(settings, Trim(line.substr(0, equals)))) {
-      *field = Local(Trim(line.substr(equals + 1)));
+      *field = Local(WithoutComment(line.substr(equals + 1)));
     }
   }
   return settings;

@@ -26,8 +26,9 @@ Settings DefaultSettings();
 std::filesystem::path SettingsFile();
 
 // The built-in values, each replaced by the file's value when the file names it. The file is UTF-8
-// text (a byte-order mark is allowed) in INI form, section [settings], lines "Name = value"; lines
-// starting with ";" or "#" are comments. A missing or unreadable file leaves the built-in values.
+// text (a byte-order mark is allowed) in INI form, section [settings], lines "Name = value"; ";" or "#"
+// start a comment at the beginning of a line or after a space. A missing or unreadable file leaves the
+// built-in values.
 Settings LoadSettings(const std::filesystem::path& file);
 
 // The same from the text of such a file.

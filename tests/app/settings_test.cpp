@@ -19,10 +19,12 @@ TEST(Settings, FileValuesReplaceTheBuiltInOnes) {
       "  apibaseurl =  http://127.0.0.1:8080  \r\n"
       "# SupportContactUrl = http://commented\n"
       "SupportHandle=@客服\n"
+      "ShopUrl = http://shop/#top ; where card keys are sold\n"
       "Unknown=1\n");
   const Settings defaults = DefaultSettings();
   EXPECT_EQ(parsed.ApiBaseUrl, "http://127.0.0.1:8080");
   EXPECT_EQ(parsed.SupportHandle, L("@客服"));  // UTF-8 in the file, code page 936 in the program
+  EXPECT_EQ(parsed.ShopUrl, "http://shop/#top");
   EXPECT_EQ(parsed.SupportContactUrl, defaults.SupportContactUrl);
   EXPECT_EQ(parsed.VersionCheckUrl, defaults.VersionCheckUrl);
 }
