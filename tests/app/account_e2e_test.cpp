@@ -98,8 +98,9 @@ TEST_F(AccountAgainstService, RegistrationWithAwkwardPasswordThenLogin) {
   ui.Control(WindowId::kRegister, "编辑框2") = password;
   ui.Control(WindowId::kRegister, "编辑框3") = password;
   window.OnRegisterClicked();
-  ASSERT_EQ(ui.events, (std::vector<std::string>{"message:" + L("信息：") + ":" + L("注册成功，，账号：") + user,
-                                                 "close:register"}));
+  ASSERT_EQ(ui.events,
+            (std::vector<std::string>{"message:" + L("信息：") + ":" + L("注册成功，，账号：") + user,
+                                      "close:register"}));
   ui.events.clear();
   TypeLogin(user, password);
   login.OnLoginClicked();

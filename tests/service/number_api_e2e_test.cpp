@@ -3,8 +3,8 @@
 
 #include "net/cp936.h"
 #include "net/reply_text.h"
-#include "servicesim.h"
 #include "service/number_api_client.h"
+#include "servicesim.h"
 
 namespace jiema {
 namespace {
@@ -52,7 +52,8 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 TEST_F(NumberApiAgainstService, PanelOneRentPollAndRelease) {
-  const NumberApiClient numbers(base, [this] { return token; }, SystemHttpRoutines());
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
   const std::string rented = numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk");
   const auto pieces = Split(rented);
   ASSERT_EQ(pieces.size(), 4u) << rented;
@@ -86,7 +87,8 @@ TEST_F(NumberApiAgainstService, PanelOneRentPollAndRelease) {
 }
 
 TEST_F(NumberApiAgainstService, PanelTwoRentAndBlacklist) {
-  const NumberApiClient numbers(base, [this] { return token; }, SystemHttpRoutines());
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
   const std::string rented = numbers.GetPhone("7", 3, 0, 0, "", "US", "0.80");
   const auto pieces = Split(rented);
   ASSERT_EQ(pieces.size(), 3u) << rented;
@@ -97,7 +99,8 @@ TEST_F(NumberApiAgainstService, PanelTwoRentAndBlacklist) {
 }
 
 TEST_F(NumberApiAgainstService, RefusalComesBackWithItsMessage) {
-  const NumberApiClient numbers(base, [this] { return token; }, SystemHttpRoutines());
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
   service.SetStockEnabled(10, false);
   const std::string reply = numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk");
   EXPECT_EQ(reply.find(Utf8ToCp936("获取成功")), std::string::npos);
