@@ -52,9 +52,11 @@ Cp936Cells Build() {
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0; trail < 0x100; ++trail) {
       const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
-      const std::size_t at = Cp936Cells::PairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      const std::size_t at =
+          Cp936Cells::PairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
       cells.pairUnit[at] = UnitOf(std::string_view(pair, 2));
-      cells.pairKept[at] = IsKept(cells.pairUnit[at], static_cast<std::uint16_t>(lead << 8 | trail), cells.unitCode);
+      cells.pairKept[at] =
+          IsKept(cells.pairUnit[at], static_cast<std::uint16_t>(lead << 8 | trail), cells.unitCode);
     }
   }
   for (int byte = 0x80; byte < 0x100; ++byte) {

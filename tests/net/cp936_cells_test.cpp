@@ -33,7 +33,8 @@ TEST(Cp936CellsTest, MappedCharactersRoundTrip) {
       EXPECT_TRUE(cells.pairKept[Cp936Cells::PairIndex(static_cast<unsigned char>(lead),
                                                        static_cast<unsigned char>(trail))]);
       const auto [it, fresh] = owner.emplace(unit[0], lead << 8 | trail);
-      EXPECT_TRUE(fresh) << std::hex << static_cast<int>(unit[0]) << " twice: " << it->second << " " << (lead << 8 | trail);
+      EXPECT_TRUE(fresh) << std::hex << static_cast<int>(unit[0]) << " twice: " << it->second << " "
+                         << (lead << 8 | trail);
     }
   }
   EXPECT_GT(mapped, 20000);

@@ -19,13 +19,32 @@ using detail::UnescapeUnicodeStepwise;
 // Pieces of replies: every escape and placeholder form, their malformed variants, and bytes that do
 // not make whole characters (a lead byte before NUL, CR or an ASCII byte, cells without a character,
 // the single bytes 0x80 and 0xFF).
-const std::vector<std::string> kPieces = {
-    "a", "Z", "0", "3", "7", "8", "f", "u", "x", "{", "}", "$", "{$", "{$}", " ", "\"", "/", ":", ",", "\\",
-    "\\", "\\", "%", "%", "%u", "\\u", "\\x", "\\0", "\\1", "\\4", "\\8", "\\v", "\\'", "\\\"", "\\\\", "\\/",
-    "\\n", "\\r", "\\u{", "\\{", "\\%", "\\$", "\\}", "\r", "\n", "\r\n", "\\\r", "\\\n", "\\\r\n", "'",
-    std::string(1, '\0'), "\xD6\xD0", "\xA1\xAF", "\xB5\xC7", "\xA1", "\xA1\r\n", "\xA1\\u", "\x81\x30",
-    "\xAA\xA1", "\xFE\xFE", "\x80", "\xFF", "\xA2\xA0", "\\\xD6\xD0", "\\\xA1\xAF", "4e2d", "767b", "2019",
-    "20", "5c", "27", "7B", "24", "7d", "e9", "D83D", "2028", "00"};
+const std::vector<std::string> kPieces = {"a",          "Z",          "0",
+                                          "3",          "7",          "8",
+                                          "f",          "u",          "x",
+                                          "{",          "}",          "$",
+                                          "{$",         "{$}",        " ",
+                                          "\"",         "/",          ":",
+                                          ",",          "\\",         "\\",
+                                          "\\",         "%",          "%",
+                                          "%u",         "\\u",        "\\x",
+                                          "\\0",        "\\1",        "\\4",
+                                          "\\8",        "\\v",        "\\'",
+                                          "\\\"",       "\\\\",       "\\/",
+                                          "\\n",        "\\r",        "\\u{",
+                                          "\\{",        "\\%",        "\\$",
+                                          "\\}",        "\r",         "\n",
+                                          "\r\n",       "\\\r",       "\\\n",
+                                          "\\\r\n",     "'",          std::string(1, '\0'),
+                                          "\xD6\xD0",   "\xA1\xAF",   "\xB5\xC7",
+                                          "\xA1",       "\xA1\r\n",   "\xA1\\u",
+                                          "\x81\x30",   "\xAA\xA1",   "\xFE\xFE",
+                                          "\x80",       "\xFF",       "\xA2\xA0",
+                                          "\\\xD6\xD0", "\\\xA1\xAF", "4e2d",
+                                          "767b",       "2019",       "20",
+                                          "5c",         "27",         "7B",
+                                          "24",         "7d",         "e9",
+                                          "D83D",       "2028",       "00"};
 
 // The pieces that never make a text invalid or hand it back, whatever stands around them: long
 // texts made of them reach the end of the one pass.
@@ -112,13 +131,13 @@ TEST(UnescapeOnePassTest, MatchesStepwiseOnLongReplies) {
 // Inputs the one pass must leave to the stepwise path, and why.
 TEST(UnescapeOnePassTest, HandsBackWhatItCannotDecide) {
   const std::string cases[] = {
-      "",             // empty result: the fallback decides
-      "\\\n",         // the literal decodes to nothing: the fallback decides
-      "a\nb",         // not a literal: the fallback
-      "ab\\",         // backslash at the end: the fallback
-      "ab\xA1",       // lead byte at the end reads on its own
+      "",                         // empty result: the fallback decides
+      "\\\n",                     // the literal decodes to nothing: the fallback decides
+      "a\nb",                     // not a literal: the fallback
+      "ab\\",                     // backslash at the end: the fallback
+      "ab\xA1",                   // lead byte at the end reads on its own
       std::string("\xA1\0b", 3),  // a lead byte before NUL reads on its own
-      "%ud83d",       // a surrogate: the whole-text conversion decides
+      "%ud83d",                   // a surrogate: the whole-text conversion decides
   };
   for (const std::string& text : cases)
     EXPECT_FALSE(UnescapeUnicodeOnePass(text).has_value()) << Shown(text);
@@ -128,7 +147,8 @@ TEST(UnescapeOnePassTest, TakesReplyShapes) {
   const struct {
     std::string text, expected;
   } cases[] = {
-      {R"({"msg":"\u83b7\u53d6","url":"https:\/\/x"})", "{\"msg\":\"\xBB\xF1\xC8\xA1\",\"url\":\"https://x\"}"},
+      {R"({"msg":"\u83b7\u53d6","url":"https:\/\/x"})",
+       "{\"msg\":\"\xBB\xF1\xC8\xA1\",\"url\":\"https://x\"}"},
       {"it's\r\n{$}\xD6\xD0\xA1\xAF", "it's\r\n\r\n\xD6\xD0'"},
       {"{\\u0024}%7B$}", "\r\n\r\n"},
   };
