@@ -23,7 +23,8 @@ namespace jiema::detail {
 // the buffer grows should that ever be wrong) and cut to length at the end.
 class Output {
  public:
-  Output(std::size_t capacity, const Cp936Cells& cells) : text_(capacity, '\0'), cells_(&cells) {}
+  Output(std::size_t capacity, const Cp936Cells& cells)
+      : text_(capacity, '\0'), data_(text_.data()), cells_(&cells) {}
 
   // Characters that every stage leaves as they are; none of them is '{', '$' or '}'.
   void Append(std::string_view plain) {
@@ -33,31 +34,29 @@ class Output {
 
   // Room for `bytes` more bytes; what is written there counts once Advance takes it.
   char* Room(std::size_t bytes) {
-    Reserve(bytes);
-    return &text_[used_];
+    if (text_.size() - used_ < bytes)
+      Grow(bytes);
+    return data_ + used_;
   }
   void Advance(std::size_t bytes) { used_ += bytes; }
 
-  // False for a unit the one pass leaves to the whole-text conversion.
+  // False for a unit the one pass leaves to the whole-text conversion. The common cases are here,
+  // the rest in PutOther.
   bool Put(int unit) {
-    Reserve(2);
-    if (unit < 0x80) {
-      PutSingle(static_cast<char>(unit));
+    if (text_.size() - used_ < 2)
+      Grow(2);
+    if (unit >= 0x80) {
+      const std::uint16_t code = cells_->unitCode[static_cast<std::size_t>(unit)];
+      if (code < 0x100 || code == kApostropheCode)
+        return PutOther(unit);
+      data_[used_] = static_cast<char>(code >> 8);
+      data_[used_ + 1] = static_cast<char>(code & 0xFF);
+      used_ += 2;
       return true;
     }
-    const std::uint16_t code = cells_->unitCode[static_cast<std::size_t>(unit)];
-    if (code == 0)
-      return false;
-    if (code < 0x80) {
-      PutSingle(static_cast<char>(code));
-    } else if (code < 0x100) {
-      text_[used_++] = static_cast<char>(code);
-    } else if (code == kApostropheCode) {
-      text_[used_++] = '\'';
-    } else {
-      text_[used_++] = static_cast<char>(code >> 8);
-      text_[used_++] = static_cast<char>(code & 0xFF);
-    }
+    if (unit == '{' || unit == '$' || unit == '}')
+      return PutOther(unit);
+    data_[used_++] = static_cast<char>(unit);
     return true;
   }
 
@@ -71,29 +70,15 @@ class Output {
  private:
   static constexpr std::size_t kNone = std::string::npos;
 
-  void Reserve(std::size_t more) {
-    if (text_.size() - used_ < more)
-      text_.resize(std::max(2 * text_.size(), used_ + more));
-  }
-
-  void PutSingle(char c) {
-    if (c == '}' && braceDollarEnd_ == used_) {
-      text_[used_ - 2] = '\r';
-      text_[used_ - 1] = '\n';
-      braceDollarEnd_ = kNone;
-      return;
-    }
-    if (c == '$' && braceEnd_ == used_)
-      braceDollarEnd_ = used_ + 1;
-    if (c == '{')
-      braceEnd_ = used_ + 1;
-    text_[used_++] = c;
-  }
+  bool PutOther(int unit);
+  void PutSingle(char c);
+  void Grow(std::size_t bytes);
 
   std::string text_;
+  char* data_;
   std::size_t used_ = 0;
   const Cp936Cells* cells_;
-  std::size_t braceEnd_ = kNone;       // the size just after a '{' character
+  std::size_t braceEnd_ = kNone;        // the size just after a '{' character
   std::size_t braceDollarEnd_ = kNone;  // the size just after '{' and '$' as two characters
 };
 

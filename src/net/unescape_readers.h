@@ -13,10 +13,10 @@
 // the original.
 namespace jiema::detail {
 
-inline constexpr int kEnd = -1;       // no more units
-inline constexpr int kRefuse = -2;    // a syntax error, or something left to the stepwise path
-inline constexpr int kNothing = -3;   // a line continuation: an escape that stands for no unit
-inline constexpr int kNotHex = -4;    // the units read are no hex number
+inline constexpr int kEnd = -1;      // no more units
+inline constexpr int kRefuse = -2;   // a syntax error, or something left to the stepwise path
+inline constexpr int kNothing = -3;  // a line continuation: an escape that stands for no unit
+inline constexpr int kNotHex = -4;   // the units read are no hex number
 
 // "'" is carried through the literal as this character (U+2019) and restored at the end.
 inline constexpr unsigned char kApostropheLead = 0xA1;
