@@ -142,38 +142,38 @@ QuickEscape ReadQuickEscape(std::string_view text) {
   return {value, 6};
 }
 
-enum class Shortcut { kTaken, kNone, kRefused };
-
-// Takes what a shortcut can at the reader's place in the text; kNone when the general way must read
-// the next unit.
-Shortcut TakeShortcut(PreparedReader& prepared, Output& out, const Cp936Cells& cells) {
-  const auto taken = [](bool put) { return put ? Shortcut::kTaken : Shortcut::kRefused; };
-  const std::string_view rest = prepared.Rest();
-  if (rest.empty())
-    return Shortcut::kNone;
-  const auto byte = static_cast<unsigned char>(rest[0]);
-  if (byte == '\\') {
-    const QuickEscape escape = ReadQuickEscape(rest);
-    if (escape.length == 0)
-      return Shortcut::kNone;
-    prepared.Skip(escape.length);
-    return taken(out.Put(escape.unit));
+// Takes shortcuts from the reader's place in the text for as long as they apply (with the place in
+// a local, which the compiler keeps in a register). False when the one pass must give up; otherwise
+// the general way reads the next unit.
+bool TakeShortcuts(PreparedReader& prepared, Output& out, const Cp936Cells& cells) {
+  const std::string_view text = prepared.Rest();
+  std::size_t at = 0;
+  bool put = true;
+  while (put && at < text.size()) {
+    const std::string_view rest = text.substr(at);
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    std::size_t taken = 0;
+    if (byte == '\\') {
+      const QuickEscape escape = ReadQuickEscape(rest);
+      taken = escape.length;
+      put = taken == 0 || out.Put(escape.unit);
+    } else if (byte == '{' || byte == '}' || byte == '$') {
+      // Characters of the placeholder: plain to the literal and to unescape(), watched by the output.
+      taken = 1;
+      put = out.Put(byte);
+    } else if (IsCp936LeadByte(byte)) {
+      taken = KeptPairs(rest, cells);
+      out.Append(rest.substr(0, taken));
+    } else {
+      taken = CopyUnwatchedAscii(rest, out.Room(rest.size() + kBlock));
+      out.Advance(taken);
+    }
+    if (taken == 0)
+      break;
+    at += taken;
   }
-  if (byte == '{' || byte == '}' || byte == '$') {
-    // Characters of the placeholder: plain to the literal and to unescape(), watched by the output.
-    prepared.Skip(1);
-    return taken(out.Put(byte));
-  }
-  if (IsCp936LeadByte(byte)) {
-    const std::size_t kept = KeptPairs(rest, cells);
-    out.Append(rest.substr(0, kept));
-    prepared.Skip(kept);
-    return kept > 0 ? Shortcut::kTaken : Shortcut::kNone;
-  }
-  const std::size_t plain = CopyUnwatchedAscii(rest, out.Room(rest.size() + kBlock));
-  out.Advance(plain);
-  prepared.Skip(plain);
-  return plain > 0 ? Shortcut::kTaken : Shortcut::kNone;
+  prepared.Skip(at);
+  return put;
 }
 
 }  // namespace
@@ -186,13 +186,8 @@ std::optional<std::string> UnescapeUnicodeOnePass(std::string_view text) {
   LiteralReader literal(PreparedReader(text, cells));
   PreparedReader& prepared = literal.Prepared();
   for (;;) {
-    if (prepared.OnText()) {
-      const Shortcut shortcut = TakeShortcut(prepared, out, cells);
-      if (shortcut == Shortcut::kRefused)
-        return std::nullopt;
-      if (shortcut == Shortcut::kTaken)
-        continue;
-    }
+    if (prepared.OnText() && !TakeShortcuts(prepared, out, cells))
+      return std::nullopt;
     int unit = literal.Next();
     if (unit == kEnd)
       break;

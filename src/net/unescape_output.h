@@ -54,8 +54,10 @@ class Output {
       used_ += 2;
       return true;
     }
-    if (unit == '{' || unit == '$' || unit == '}')
+    if (unit == '$' || (unit == '}' && braceDollarEnd_ == used_))
       return PutOther(unit);
+    if (unit == '{')
+      braceEnd_ = used_ + 1;
     data_[used_++] = static_cast<char>(unit);
     return true;
   }

@@ -97,7 +97,6 @@ int CompareOn(const std::vector<std::string>& texts) {
     }
     EXPECT_EQ(UnescapeUnicode(text), expected) << Shown(text);
   }
-  std::printf("one pass %d of %zu\n", onePass, texts.size());
   return onePass;
 }
 
