@@ -19,8 +19,15 @@
 //   LiteralReader   the units the single-quoted literal stands for,
 //   Unescape        unescape(), looking ahead through a copy of the literal reader,
 //   Output          each unit in code page 936, the placeholders restored on the way.
-// Two shortcuts carry the speed: runs of characters that no stage changes are copied whole, and
-// "\uXXXX" (which the preparation turns into "%uXXXX") is decoded straight from the bytes.
+// Shortcuts carry the speed where the reader stands on a character of the text: runs of characters
+// that no stage changes are copied whole (ASCII sixteen bytes at a time, two-byte characters that
+// convert back to themselves without converting them), "\uXXXX" (which the preparation turns into
+// "%uXXXX"), "\/" and "\"" are decoded straight from the bytes.
+//
+// The stepwise path computes the fallback (the prepared bytes read as UTF-16LE) every time, but uses
+// it only when the script result is empty: when the text is no valid literal or stands for no
+// character at all. The one pass hands exactly those texts back, so the fallback is computed only
+// where it is the result.
 namespace jiema::detail {
 namespace {
 
@@ -182,7 +189,7 @@ std::optional<std::string> UnescapeUnicodeOnePass(std::string_view text) {
   const Cp936Cells& cells = GetCp936Cells();
   if (!cells.usable || text.size() > static_cast<std::size_t>(kMaxSearchedBytes))
     return std::nullopt;
-  Output out(text.size() + kBlock, cells);
+  Output out(text.size() + kBlock, cells);  // room for a block stored whole at the end
   LiteralReader literal(PreparedReader(text, cells));
   PreparedReader& prepared = literal.Prepared();
   for (;;) {
