@@ -1,0 +1,104 @@
+#include "net/cp936.h"
+#include "net/ecmascript_string.h"
+#include "net/reply_text.h"
+#include "net/text_search.h"
+
+// UnescapeUnicode reads a reply the way a script engine would read it as a string literal:
+//   "function xx(){var x='" + text + "';return unescape(x);}"
+// evaluated, and xx() run. The literal decoding and unescape() are done here directly, which gives
+// the same text (ecmascript_string.cpp says where old JScript read a few escapes differently).
+namespace jiema {
+namespace {
+
+// Placeholders that carry CR LF and apostrophes through the literal, in code page 936.
+constexpr std::string_view kLineBreakMark = "{$}";
+constexpr std::string_view kApostropheMark = "\xA1\xAF";  // U+2019, right single quotation mark
+
+// Steps before evaluation, in one pass over the characters (each step replaces ASCII by ASCII or by a
+// whole double-byte character, so doing them together matches doing them one after the other):
+// CR LF -> "{$}", a CR then left at the start dropped, "\u" -> "%u" (every "\u" becomes "%u", so a
+// text that has one has them all changed), "'" -> U+2019.
+std::string Prepare(std::string_view text) {
+  const bool hasUnicodeEscape = FindText(text, "\\u") > 0;
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t at = 0;
+  if (text.size() >= 1 && text[0] == '\r' && !(text.size() >= 2 && text[1] == '\n'))
+    at = 1;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (IsCp936LeadByte(static_cast<unsigned char>(c))) {
+      out.append(text.substr(at, 2));
+      at += 2;
+    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      out.append(kLineBreakMark);
+      at += 2;
+    } else if (c == '\\' && hasUnicodeEscape && at + 1 < text.size() && text[at + 1] == 'u') {
+      out.append("%u");
+      at += 2;
+    } else if (c == '\'') {
+      out.append(kApostropheMark);
+      ++at;
+    } else {
+      out += c;
+      ++at;
+    }
+  }
+  return out;
+}
+
+// Steps after evaluation: U+2019 -> "'", then "{$}" -> CR LF, in one pass over the characters.
+std::string Finish(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (text.substr(at, 2) == kApostropheMark) {
+      out += '\'';
+      at += 2;
+    } else if (IsCp936LeadByte(static_cast<unsigned char>(c))) {
+      out.append(text.substr(at, 2));
+      at += 2;
+    } else if (text.substr(at, 3) == kLineBreakMark) {
+      out.append("\r\n");
+      at += 3;
+    } else {
+      out += c;
+      ++at;
+    }
+  }
+  return out;
+}
+
+// The script's result: empty when the text is no valid literal body (the engine's syntax error).
+std::string Evaluate(std::string_view prepared) {
+  std::u16string decoded;
+  if (!DecodeSingleQuotedBody(Cp936ToUtf16(prepared), decoded))
+    return {};
+  return Utf16ToCp936(EcmaUnescape(decoded));
+}
+
+}  // namespace
+
+std::string UnescapeUnicode(std::string_view text) {
+  const std::string prepared = Prepare(text);
+  std::string result = Evaluate(prepared);
+  if (result.empty())
+    result = ReadBytesAsUnicode(prepared);
+  return Finish(result);
+}
+
+// Every two bytes are one UTF-16LE code unit; an odd last byte is not a whole unit and is left out,
+// and lone surrogates go through as they are (the conversion turns them into '?'). A leading FF FE is
+// read as U+FEFF like any other unit.
+std::string ReadBytesAsUnicode(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  }
+  return Utf16ToCp936(units);
+}
+
+}  // namespace jiema
