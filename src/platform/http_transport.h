@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The HTTP transports behind HttpFetch and HttpObjectFetch. The core builds every header line
+// itself and hands the platform a finished request; each implementation documents which header
+// lines its HTTP stack adds on its own (Host, Content-Length, Connection, ...). Implementations:
+// src/platform/posix (libcurl) and src/platform/win32 (WinINet for fetches, WinHTTP for objects).
+namespace jiema::platform {
+
+// ---- HttpFetch: one call, its own handles, nothing kept -------------------------------------------
+
+struct FetchRequest {
+  std::string agent;      // agent string of the root handle
+  std::string proxyList;  // empty: direct; "host:port" (all protocols) or "http=host:port"
+  std::string host;       // lower case
+  int port = 80;
+  std::string verb;       // "GET", "POST", ...
+  std::string path;       // from the first "/" on, query included
+  bool secure = false;    // TLS, certificate verified
+  bool noCookies = false; // neither use nor update the platform cookie store
+  bool noRedirect = false;
+  unsigned requestFlags = 0;  // the same choices as WinINet request flags (kept for that transport)
+  std::string headerBlock;    // CR LF separated lines, no CR LF after the last
+  bool sendBody = false;    // false for GET
+  std::string body;
+};
+
+struct FetchReply {
+  bool opened = false;     // root handle, connection and request were opened
+  std::string body;        // what was read (empty or partial when sending or reading failed)
+  std::string rawHeaders;  // status line and header lines, CR LF separated, ending in CR LF CR LF;
+                           // empty when no reply arrived
+};
+
+FetchReply PerformFetch(const FetchRequest& request);
+
+// ---- HttpObjectFetch: a reusable client object ----------------------------------------------------
+
+struct ObjectTimeouts {  // milliseconds; 0 means no limit
+  int resolveMs = 0;
+  int connectMs = 60000;
+  int sendMs = 30000;
+  int receiveMs = 30000;
+};
+
+struct ObjectRequest {
+  std::string verb;
+  std::string url;  // full URL as the caller gave it
+  std::vector<std::pair<std::string, std::string>> headers;  // in order, one per name
+  std::string body;                                          // bytes to send (may be empty)
+  ObjectTimeouts timeouts;
+  std::string proxy;  // "host:port"; empty: no proxy
+  bool noRedirect = false;
+  // Credentials answering a challenge: target 1 proxy, 0 server, -1 none.
+  int credentialTarget = -1;
+  std::string user;
+  std::string password;
+  // Header line value for the proxy alone ("Basic ..."); it goes on the proxied request for http
+  // and on the CONNECT request for https, never inside the tunnel to the server.
+  std::string proxyAuthorization;
+};
+
+struct ObjectReply {
+  bool completed = false;  // a response arrived
+  int status = 0;
+  std::string rawHeaders;  // status line and header lines of the final response, CR LF separated
+  std::string body;
+};
+
+class HttpObjectTransport {
+ public:
+  virtual ~HttpObjectTransport() = default;
+  virtual ObjectReply Perform(const ObjectRequest& request) = 0;
+};
+
+// Null when the platform client cannot be created.
+std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport();
+
+// Certificates (PEM file) trusted in addition to the system's own, for both routines. Used where a
+// private certificate authority signs the servers (and by the tests); empty: the system's only.
+// False where the platform offers no per-process trust (Windows trusts its certificate stores only).
+bool SetAdditionalTrustedCaFile(const std::string& pemPath);
+
+}  // namespace jiema::platform

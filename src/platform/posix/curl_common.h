@@ -1,0 +1,46 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+// Pieces shared by the libcurl transports.
+namespace jiema::platform::curl {
+
+// curl_global_init, once per process.
+void EnsureGlobalInit();
+
+// TLS: peer and host name always verified, against the system bundle plus any additional trusted
+// certificates; HTTP/1.1 only (the request line must read "HTTP/1.1").
+void ApplyCommonOptions(CURL* handle);
+
+// Header list that keeps libcurl from adding lines of its own that the caller did not ask for:
+// a blank "Name:" entry removes libcurl's default of that name.
+class HeaderList {
+ public:
+  HeaderList() = default;
+  ~HeaderList();
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  void Append(const std::string& line);
+  bool HasName(std::string_view name) const;  // letters compared without case
+  curl_slist* get() const { return list_; }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+// Collects the body, and the header block of the last response (a new status line, as after a
+// redirect, a 1xx reply or a proxy's CONNECT answer, starts the block again).
+struct Sink {
+  std::string body;
+  std::string headers;
+};
+void ConnectSink(CURL* handle, Sink& sink);
+
+// The method and body: GET without body, HEAD without body, POST as a POST, any other verb (or a GET
+// that carries a body) as a custom request with the body. A body always travels with its length.
+void ApplyMethod(CURL* handle, const std::string& verb, const std::string* body);
+
+}  // namespace jiema::platform::curl

@@ -1,0 +1,64 @@
+// HTTPS: the server certificate is verified. A self-signed certificate fails the request; a
+// certificate from a CA the process trusts passes. (Linux: the server side uses OpenSSL.)
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "net/http_fetch.h"
+#include "net/http_object_fetch.h"
+#include "platform/http_transport.h"
+
+namespace jiema {
+namespace {
+
+class TlsServer {
+ public:
+  TlsServer(const std::string& cert, const std::string& key) : server_(cert.c_str(), key.c_str()) {
+    server_.Post("/login", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("secure:" + req.body, "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) {
+      std::this_thread::yield();
+    }
+  }
+  ~TlsServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/login"; }
+
+ private:
+  httplib::SSLServer server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+const std::string kCerts = JIEMA_TEST_CERT_DIR;
+
+TEST(HttpTls, SelfSignedCertificateFailsBothRoutines) {
+  TlsServer server(kCerts + "/selfsigned.pem", kCerts + "/selfsigned.key");
+  int status = -1;
+  EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");
+  EXPECT_EQ(HttpObjectFetch({.url = server.Url(), .method = 1, .body = "a=1", .status = &status}), "");
+  EXPECT_EQ(status, 0);
+}
+
+TEST(HttpTls, CertificateFromATrustedCaPasses) {
+  TlsServer server(kCerts + "/server.pem", kCerts + "/server.key");
+  EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");  // the test CA is not trusted yet
+  ASSERT_TRUE(platform::SetAdditionalTrustedCaFile(kCerts + "/ca.pem"));
+  int status = 0;
+  EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "secure:a=1");
+  EXPECT_EQ(HttpObjectFetch({.url = server.Url(), .method = 1, .body = "b=2", .status = &status}), "secure:b=2");
+  EXPECT_EQ(status, 200);
+  platform::SetAdditionalTrustedCaFile("");
+  EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");
+}
+
+}  // namespace
+}  // namespace jiema

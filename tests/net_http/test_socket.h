@@ -1,0 +1,42 @@
+#pragma once
+
+// The few socket calls the test servers need, on Winsock and on BSD sockets. Test code only.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <string>
+#include <string_view>
+
+namespace jiema::test {
+
+#ifdef _WIN32
+using Socket = SOCKET;
+inline constexpr Socket kNoSocket = INVALID_SOCKET;
+#else
+using Socket = int;
+inline constexpr Socket kNoSocket = -1;
+#endif
+
+// Starts the socket library (Winsock) once.
+void InitSockets();
+// A listening socket on 127.0.0.1 with a port the system picks; its port goes to `port`.
+Socket ListenLoopback(int& port);
+Socket AcceptOne(Socket listener);
+// Connects to 127.0.0.1:port.
+Socket ConnectLoopback(int port);
+// Receives up to `max` bytes; empty on end of stream or error.
+std::string ReceiveSome(Socket s, std::size_t max = 16384);
+bool SendAll(Socket s, std::string_view bytes);
+void ShutdownBoth(Socket s);
+void CloseSocket(Socket s);
+// Closes with an immediate reset (RST) instead of an orderly close.
+void ResetSocket(Socket s);
+
+}  // namespace jiema::test
