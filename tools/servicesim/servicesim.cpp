@@ -1,0 +1,253 @@
+// Simulator: the two listeners, request dispatch (service API or control prefix), faults and logging.
+#include "servicesim.h"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "control.h"
+#include "data_file.h"
+#include "endpoints.h"
+#include "faults.h"
+#include "replies.h"
+#include "request_log.h"
+#include "state.h"
+#include "tls_cert.h"
+#include "transport.h"
+
+namespace jiema::sim {
+
+struct Simulator::Impl {
+  Options opt;
+  std::unique_ptr<ServiceState> state;
+  std::unique_ptr<RuntimeSettings> settings;
+  std::unique_ptr<FaultInjector> faults;
+  std::unique_ptr<sim::RequestLog> requests;
+  std::unique_ptr<httplib::Server> http;
+  std::unique_ptr<httplib::Server> https;
+  std::thread http_thread, https_thread;
+  std::unique_ptr<TestCertificate> cert;
+  StopSignal stop;
+  int port = 0, https_port = 0;
+  bool running = false;
+  std::string error;
+
+  Backend backend() { return Backend{state.get(), settings.get(), faults.get(), requests.get()}; }
+  void Handle(const httplib::Request& req, httplib::Response& res, bool over_tls);
+  bool Listen(httplib::Server& server, int wanted_port, int& bound, std::thread& thread);
+};
+
+void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res, bool over_tls) {
+  const std::string& prefix = opt.control_prefix;
+  if (opt.control && req.path.size() > prefix.size() && req.path.compare(0, prefix.size(), prefix) == 0 &&
+      req.path[prefix.size()] == '/') {
+    const std::size_t q = req.target.find('?');
+    const Reply r =
+        HandleControl(backend(), req.method, req.path.substr(prefix.size()),
+                      q == std::string::npos ? std::string() : req.target.substr(q + 1), req.body);
+    res.status = r.status;
+    res.set_content(r.body, "application/json; charset=utf-8");
+    return;
+  }
+  LoggedRequest entry;
+  entry.time_ms = state->NowMs();
+  entry.method = req.method;
+  entry.target = req.target;
+  entry.https = over_tls;
+  entry.body = req.body;
+  for (const auto& [name, value] : req.headers) {
+    // The HTTP library adds the connection's addresses as pseudo headers; they were not sent.
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+      continue;
+    entry.headers.emplace_back(name, value);
+  }
+  std::optional<FaultDecision> fault;
+  if (IsServicePath(req.path))
+    fault = faults->Decide(req.path);
+  Reply reply;
+  if (!fault || fault->process) {
+    reply = HandleServiceRequest(
+        *state, *settings,
+        ServiceRequest{req.method, req.path, req.get_header_value("Authorization"), req.body});
+  }
+  if (fault && fault->rule.kind == FaultKind::kHttp500)
+    reply = Reply{500, reply::Message(500, "服务器内部错误")};
+  const bool reset = fault && fault->rule.kind == FaultKind::kReset;
+  entry.fault = fault ? FaultKindName(fault->rule.kind) : "";
+  entry.status = reset ? 0 : (fault && fault->rule.kind == FaultKind::kGarbage ? 200 : reply.status);
+  requests->Append(std::move(entry));
+  if (reset) {
+    ResetConnection(req);
+    res.status = 500;
+    return;
+  }
+  if (fault && fault->rule.kind == FaultKind::kStall)
+    stop.SleepFor(fault->rule.ms);
+  WriteReply(res, reply, fault, stop);
+}
+
+bool Simulator::Impl::Listen(httplib::Server& server, int wanted_port, int& bound, std::thread& thread) {
+  const int threads = opt.threads < 1 ? 1 : opt.threads;
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server.set_keep_alive_timeout(opt.keep_alive_timeout_s);
+  server.set_keep_alive_max_count(1000);
+  const bool tls = &server == https.get();
+  auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) { Handle(req, res, tls); };
+  server.Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
+  if (wanted_port == 0) {
+    bound = server.bind_to_any_port(opt.host);
+  } else {
+    bound = server.bind_to_port(opt.host, wanted_port) ? wanted_port : -1;
+  }
+  if (bound <= 0) {
+    error = "cannot bind " + opt.host + ":" + std::to_string(wanted_port);
+    bound = 0;
+    return false;
+  }
+  thread = std::thread([&server] { server.listen_after_bind(); });
+  while (!server.is_running())
+    std::this_thread::yield();
+  return true;
+}
+
+Simulator::Simulator() : impl_(std::make_unique<Impl>()) {}
+
+Simulator::~Simulator() {
+  Stop();
+}
+
+bool Simulator::Start(const Options& options) {
+  Impl& m = *impl_;
+  if (m.running) {
+    m.error = "already running";
+    return false;
+  }
+  Catalog catalog;
+  const bool loaded = options.data_file.empty() ? ParseCatalog(BuiltInDemoData(), catalog, m.error)
+                                                : LoadCatalogFile(options.data_file, catalog, m.error);
+  if (!loaded)
+    return false;
+  // A client that drops the connection must not kill the process with SIGPIPE while we write to it.
+  std::signal(SIGPIPE, SIG_IGN);
+  m.opt = options;
+  m.state =
+      std::make_unique<ServiceState>(std::move(catalog), options.seed, options.sms, options.order_ttl_ms);
+  m.settings = std::make_unique<RuntimeSettings>(options.accepted_version, options.no_stock_message);
+  m.faults = std::make_unique<FaultInjector>(options.seed);
+  m.faults->SetRules(options.faults);
+  m.requests = std::make_unique<sim::RequestLog>(options.request_log_limit);
+  m.stop.Reset();
+  m.error.clear();
+  m.http = std::make_unique<httplib::Server>();
+  if (!m.Listen(*m.http, options.port, m.port, m.http_thread)) {
+    m.http.reset();
+    return false;
+  }
+  m.running = true;
+  if (options.https) {
+    m.cert = std::make_unique<TestCertificate>();
+    if (!MakeTestCertificate(*m.cert, m.error)) {
+      Stop();
+      return false;
+    }
+    m.https = std::make_unique<httplib::SSLServer>(m.cert->cert, m.cert->key);
+    if (!m.https->is_valid() || !m.Listen(*m.https, options.https_port, m.https_port, m.https_thread)) {
+      if (m.error.empty())
+        m.error = "cannot set up TLS";
+      const std::string why = m.error;
+      Stop();
+      m.error = why;
+      return false;
+    }
+    if (!options.cert_out.empty()) {
+      std::ofstream(options.cert_out, std::ios::binary) << m.cert->pem;
+    }
+  }
+  return true;
+}
+
+void Simulator::Stop() {
+  Impl& m = *impl_;
+  m.stop.Trigger();
+  for (auto* server : {m.http.get(), m.https.get()}) {
+    if (server != nullptr)
+      server->stop();
+  }
+  if (m.http_thread.joinable())
+    m.http_thread.join();
+  if (m.https_thread.joinable())
+    m.https_thread.join();
+  m.http.reset();
+  m.https.reset();
+  m.running = false;
+  m.port = m.https_port = 0;
+}
+
+bool Simulator::Running() const {
+  return impl_->running;
+}
+std::string Simulator::LastError() const {
+  return impl_->error;
+}
+int Simulator::Port() const {
+  return impl_->port;
+}
+int Simulator::HttpsPort() const {
+  return impl_->https_port;
+}
+std::string Simulator::CertificatePem() const {
+  return impl_->cert ? impl_->cert->pem : std::string();
+}
+
+std::vector<OrderRecord> Simulator::Ledger() const {
+  return impl_->state ? impl_->state->Ledger() : std::vector<OrderRecord>{};
+}
+std::vector<LoggedRequest> Simulator::RequestLog() const {
+  return impl_->requests ? impl_->requests->Snapshot() : std::vector<LoggedRequest>{};
+}
+void Simulator::ClearRequestLog() {
+  if (impl_->requests)
+    impl_->requests->Clear();
+}
+void Simulator::SetFaults(const std::vector<FaultRule>& rules) {
+  if (impl_->faults)
+    impl_->faults->SetRules(rules);
+}
+void Simulator::ClearFaults() {
+  SetFaults({});
+}
+bool Simulator::DeliverNow(std::int64_t order_id) {
+  return impl_->state && impl_->state->DeliverNow(order_id);
+}
+bool Simulator::DeliverNowByPhone(const std::string& phone) {
+  return impl_->state && impl_->state->DeliverNowByPhone(phone);
+}
+void Simulator::SetSmsSchedule(const SmsSchedule& schedule) {
+  if (impl_->state)
+    impl_->state->SetDefaultSchedule(schedule);
+}
+bool Simulator::SetOrderSmsSchedule(std::int64_t order_id, const SmsSchedule& schedule) {
+  return impl_->state && impl_->state->SetOrderSchedule(order_id, schedule);
+}
+bool Simulator::ExpireNow(std::int64_t order_id) {
+  return impl_->state && impl_->state->ExpireNow(order_id);
+}
+void Simulator::SetAcceptedVersion(const std::string& version) {
+  if (impl_->settings)
+    impl_->settings->set_version(version);
+}
+void Simulator::SetNoStockMessage(const std::string& message_utf8) {
+  if (impl_->settings)
+    impl_->settings->set_no_stock_message(message_utf8);
+}
+std::string Simulator::BalanceOf(const std::string& username) const {
+  return impl_->state ? impl_->state->BalanceOf(username) : std::string();
+}
+void Simulator::SetStockEnabled(int platform_id, bool enabled) {
+  if (impl_->state)
+    impl_->state->SetStockEnabled(platform_id, enabled);
+}
+
+}  // namespace jiema::sim

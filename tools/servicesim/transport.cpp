@@ -1,0 +1,129 @@
+#include "transport.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace jiema::sim {
+namespace {
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+int PortOf(const sockaddr_storage& sa) {
+  if (sa.ss_family == AF_INET)
+    return ntohs(reinterpret_cast<const sockaddr_in&>(sa).sin_port);
+  if (sa.ss_family == AF_INET6)
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(sa).sin6_port);
+  return -1;
+}
+
+// The accepted socket of the connection: the one whose local port is the listener's and whose peer
+// port is the client's. The client may live in this process too; its socket has the ports swapped.
+int FindConnectionSocket(int local_port, int remote_port) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr)
+    return -1;
+  int found = -1;
+  while (dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
+      continue;
+    sockaddr_storage local{}, peer{};
+    socklen_t ll = sizeof local, pl = sizeof peer;
+    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &ll) != 0)
+      continue;
+    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
+      continue;
+    if (PortOf(local) == local_port && PortOf(peer) == remote_port) {
+      found = static_cast<int>(fd);
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+void StopSignal::Reset() {
+  std::lock_guard lock(mu_);
+  stopping_ = false;
+}
+
+void StopSignal::Trigger() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool StopSignal::SleepFor(int ms) {
+  std::unique_lock lock(mu_);
+  return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
+bool ResetConnection(const httplib::Request& req) {
+  const int fd = FindConnectionSocket(req.local_port, req.remote_port);
+  if (fd < 0)
+    return false;
+  // connect() with AF_UNSPEC disconnects a TCP socket; from an established connection the kernel
+  // sends RST. The descriptor stays valid until the HTTP library closes it.
+  linger lg{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+  sockaddr sa{};
+  sa.sa_family = AF_UNSPEC;
+  return connect(fd, &sa, sizeof sa) == 0;
+}
+
+void WriteReply(httplib::Response& res, const Reply& reply, const std::optional<FaultDecision>& fault,
+                StopSignal& stop) {
+  res.status = reply.status;
+  const FaultKind kind = fault ? fault->rule.kind : FaultKind::kStall;
+  if (!fault || kind == FaultKind::kStall || kind == FaultKind::kHttp500 || kind == FaultKind::kReset) {
+    res.set_content(reply.body, kJson);
+    return;
+  }
+  auto body = std::make_shared<std::string>(reply.body);
+  switch (kind) {
+    case FaultKind::kGarbage:
+      res.status = 200;
+      res.set_content(GarbageBytes(fault->draw, body->size() < 64 ? 64 : body->size()), kJson);
+      return;
+    case FaultKind::kNul:
+      body->insert(body->size() / 2, 1, '\0');
+      res.set_content(*body, kJson);
+      return;
+    case FaultKind::kTruncate:
+      res.set_content_provider(body->size(), kJson,
+                               [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::size_t half = body->size() / 2;
+                                 if (offset >= half)
+                                   return false;  // the client sees the connection close early
+                                 return sink.write(body->data(), half);
+                               });
+      return;
+    case FaultKind::kTrickle: {
+      const std::size_t chunk = body->size() / 20 + 1;
+      const int pause = fault->rule.ms / static_cast<int>((body->size() + chunk - 1) / chunk);
+      res.set_content_provider(
+          body->size(), kJson,
+          [body, chunk, pause, &stop](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            const std::size_t n = std::min(chunk, body->size() - offset);
+            if (!sink.write(body->data() + offset, n))
+              return false;
+            return offset + n >= body->size() || stop.SleepFor(pause);
+          });
+      return;
+    }
+    default:
+      res.set_content(*body, kJson);
+  }
+}
+
+}  // namespace jiema::sim
