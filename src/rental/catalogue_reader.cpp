@@ -28,7 +28,8 @@ CatalogueList<PanelOneProject> ReadPanelOneProjects(std::string_view reply) {
   for (const std::string& object : objects) {
     list.entries.push_back(PanelOneProject{TextBetween(object, "project_id\":\"", "\","),
                                            TextBetween(object, "country_id\":\"", "\",\"")});
-    list.items.push_back(ProjectItem(TextBetween(object, "name\":\"", "\""), TextBetween(object, "price\":", "}")));
+    list.items.push_back(
+        ProjectItem(TextBetween(object, "name\":\"", "\""), TextBetween(object, "price\":", "}")));
   }
   return list;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
@@ -113,9 +114,17 @@ void StopPanelOnePool(RentalContext& context) {
 }
 
 bool FinishPanelOneRun(RentalContext& context, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   const int limitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
   bool done = context.monitor.Wait(limitMs);
-  done = context.pool.Close(kPoolCloseMode, limitMs, false) && done;
+  if (!context.pool.Close(kPoolCloseMode, limitMs, false)) {
+    // A release-all's close is still under way (it does not wait): the pool stops when its last
+    // worker ends, which offers nothing to wait on but its state.
+    while (context.pool.State() != ThreadPool::kStopped && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  done = context.pool.State() == ThreadPool::kStopped && done;
   if (done) {
     UnregisterRentalContext(context);
   }

@@ -99,8 +99,8 @@ void RunCycle(RentalContext& context, bool specified) {
       continue;
     }
     const std::string message =
-        context.numbers.GetMessage(now.project.value_or(PanelOneProject{}).projectId, phone, now.channel->selector,
-                                   orderId, now.name, now.price);
+        context.numbers.GetMessage(now.project.value_or(PanelOneProject{}).projectId, phone,
+                                   now.channel->selector, orderId, now.name, now.price);
     if (Contains(message, JIEMA_TEXT("获取成功"))) {
       list.SetCell(row, kColumnCode, TextBetween(message, "code\":\"", "\""));
       held = TextBetween(message, "\",\"message\":\"", "\"");
@@ -118,7 +118,8 @@ void RunCycle(RentalContext& context, bool specified) {
     return;
   }
   list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
-  context.numbers.CancelPhone(now.project.value_or(PanelOneProject{}).projectId, phone, now.channel->selector);
+  context.numbers.CancelPhone(now.project.value_or(PanelOneProject{}).projectId, phone,
+                              now.channel->selector);
   task_steps::CountFailure(context, panel.status);
 }
 

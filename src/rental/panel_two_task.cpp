@@ -65,8 +65,8 @@ void PanelTwoTask(RentalContext& context) {
       return;
     }
     task_steps::WritePollState(list, row, n);
-    const std::string message =
-        context.numbers.GetMessage(ProjectIdNow(context, projectId), phone, kPanelTwoSelector, orderId, "", "");
+    const std::string message = context.numbers.GetMessage(ProjectIdNow(context, projectId), phone,
+                                                           kPanelTwoSelector, orderId, "", "");
     if (Contains(message, JIEMA_TEXT("获取成功"))) {
       list.SetCell(row, kColumnCode, TextBetween(message, "message\":\"", "\""));
       held = TextBetween(message, "data\":{\"", "}");
@@ -89,8 +89,9 @@ void OnPanelTwoGetNumbers(RentalContext& context) {
   for (int started = 0; started < wanted; ++started) {
     if (!context.threads.Start([&context] { PanelTwoTask(context); })) {
       // The tasks already started keep running; the rest of the count is not started.
-      context.ui.ShowMessage(JIEMA_TEXT("系统无法再创建线程：取号数量 ") + std::to_string(wanted) + JIEMA_TEXT(" 中只启动了 ") +
-                             std::to_string(started) + JIEMA_TEXT(" 个，请减少取号数量。"));
+      context.ui.ShowMessage(JIEMA_TEXT("系统无法再创建线程：取号数量 ") + std::to_string(wanted) +
+                             JIEMA_TEXT(" 中只启动了 ") + std::to_string(started) +
+                             JIEMA_TEXT(" 个，请减少取号数量。"));
       return;
     }
   }

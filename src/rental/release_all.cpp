@@ -13,11 +13,13 @@ namespace {
 // (panel one), in which case nothing is sent.
 void ReleaseRow(RentalContext& context, Panel panel, const std::string& phone) {
   if (panel == Panel::kTwo) {
-    const std::string projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
+    const std::string projectId =
+        context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
     context.numbers.CancelPhone(projectId, phone, kPanelTwoSelector);
     return;
   }
-  const std::string projectId = context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
+  const std::string projectId =
+      context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
   if (const Channel* channel = ChannelAt(context.models.one.platform.Selected())) {
     context.numbers.CancelPhone(projectId, phone, channel->selector);
   }

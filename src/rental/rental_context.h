@@ -27,10 +27,10 @@ struct RentalContext {
   NumberRequests& numbers;
   CatalogueRequests& catalogueRequests;
   RentalUi& ui;
-  LockObject& rowLock;        // held while a task appends its row and writes its first cells
-  ThreadPool& pool;           // panel one's pool
-  ThreadObject& monitor;      // runs PanelOneMonitor
-  WorkerThreads& threads;     // plain threads, task tracking, the orderly end
+  LockObject& rowLock;     // held while a task appends its row and writes its first cells
+  ThreadPool& pool;        // panel one's pool
+  ThreadObject& monitor;   // runs PanelOneMonitor
+  WorkerThreads& threads;  // plain threads, task tracking, the orderly end
   // Replaces the poll wait (tests scale time with it); returns false when the wait was cut short by the
   // shutdown. Empty: the real wait of `threads`.
   std::function<bool(std::chrono::milliseconds)> delay;

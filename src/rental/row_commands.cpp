@@ -33,8 +33,8 @@ void RowCommand(RentalContext& context, Panel panel, bool blacklist) {
   const std::uint64_t listId = list.ListId();
   const int current = list.CurrentRow();
   const int rowNumber = current >= 0 ? task_steps::CountValue(list.Cell(current, kColumnRowNumber)) : 0;
-  context.run.pendingRowCommand.Set(listId, rowNumber,
-                                    blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
+  context.run.pendingRowCommand.Set(
+      listId, rowNumber, blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
 
   const int first = list.FirstSelectedRow();
   if (first < 0) {

@@ -4,10 +4,12 @@
 
 namespace jiema {
 
-std::string ApiNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                                        std::string_view phone, std::string_view nameOrCountryCode,
-                                        std::string_view price, std::string_view countryId) {
-  return client_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
+std::string ApiNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
+                                        int phoneGiven, std::string_view phone,
+                                        std::string_view nameOrCountryCode, std::string_view price,
+                                        std::string_view countryId) {
+  return client_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price,
+                          countryId);
 }
 
 std::string ApiNumberRequests::GetMessage(std::string_view projectId, std::string_view phone, int selector,

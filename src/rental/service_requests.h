@@ -19,8 +19,9 @@ class ApiNumberRequests : public NumberRequests {
   std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
                        std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
                        std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector, std::string_view orderId,
-                         std::string_view projectName, std::string_view price) override;
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view projectName,
+                         std::string_view price) override;
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
 

@@ -40,7 +40,8 @@ RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string c
   return row;
 }
 
-std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list, const RowHandle& row) {
+std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list,
+                                          const RowHandle& row) {
   std::optional<std::string> command = context.run.pendingRowCommand.Take(row.list, row.RowNumber());
   if (!command) {
     return std::nullopt;
@@ -81,7 +82,8 @@ std::string RentPiece(std::string_view result, int index) {
     const int end = FindText(result, "|", begin);
     if (piece == index) {
       const std::size_t from = static_cast<std::size_t>(begin - 1);
-      return std::string(end > 0 ? result.substr(from, static_cast<std::size_t>(end - begin)) : result.substr(from));
+      return std::string(end > 0 ? result.substr(from, static_cast<std::size_t>(end - begin))
+                                 : result.substr(from));
     }
     if (end < 0) {
       return {};

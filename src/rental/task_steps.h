@@ -22,7 +22,8 @@ RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string c
 
 // Takes a pending row command addressed to `row`; on success writes "释放成功" or "拉黑成功" into the
 // row's state and returns the command text.
-std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list, const RowHandle& row);
+std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list,
+                                          const RowHandle& row);
 
 // The poll wait, then the checks that end a task at once (no release, no count): the stop flag, the
 // shutdown, and the row's list having been emptied meanwhile. True when the task polls on.

@@ -29,7 +29,9 @@ Socket ListenLoopback(int& port) {
   return s;
 }
 
-Socket AcceptOne(Socket listener) { return ::accept(listener, nullptr, nullptr); }
+Socket AcceptOne(Socket listener) {
+  return ::accept(listener, nullptr, nullptr);
+}
 
 Socket ConnectLoopback(int port) {
   InitSockets();

@@ -49,13 +49,14 @@ class FakeNumbers : public NumberRequests {
     std::string number = phoneGiven == 1 ? std::string(phone)
                          : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
                                          : "1380000" + std::to_string(1000 + rented_);
-    std::string reply = number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
+    std::string reply =
+        number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
     Notify(lock);
     return reply;
   }
 
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector, std::string_view orderId,
-                         std::string_view name, std::string_view price) override {
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view name, std::string_view price) override {
     std::unique_lock lock(mutex_);
     NumberCall& call = Record("GetMessage", projectId, phone, selector);
     call.arg6 = orderId;
@@ -65,8 +66,9 @@ class FakeNumbers : public NumberRequests {
     std::string reply = R"({"code":0,"message":"wait"})";
     const auto at = smsAtPoll.find(std::string(phone));
     if (at != smsAtPoll.end() && poll >= at->second) {
-      reply = selector == 3 ? L("{\"message\":\"4321\",\"data\":{\"text\":\"code 4321\"},\"msg\":\"获取成功\"}")
-                            : L("{\"code\":\"1234\",\"message\":\"你的验证码是1234\",\"msg\":\"获取成功\"}");
+      reply = selector == 3
+                  ? L("{\"message\":\"4321\",\"data\":{\"text\":\"code 4321\"},\"msg\":\"获取成功\"}")
+                  : L("{\"code\":\"1234\",\"message\":\"你的验证码是1234\",\"msg\":\"获取成功\"}");
     }
     Notify(lock);
     return reply;

@@ -244,9 +244,7 @@ TEST_F(SlowPollTest, ReleaseAllWhileTasksPollReleasesEachRowOnceInOrder) {
   rig.models.one.count.SetText("3");
   rig.models.one.platform.Select(2);
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] {
-    return One().RowCount() == 3 && One().Cell(2, kColumnState) == L("第[1]次");
-  }));
+  ASSERT_TRUE(Until([&] { return One().RowCount() == 3 && One().Cell(2, kColumnState) == L("第[1]次"); }));
   std::vector<std::string> phones;
   for (int row = 0; row < 3; ++row) {
     phones.push_back(One().Cell(row, kColumnPhone));

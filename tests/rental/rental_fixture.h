@@ -59,7 +59,8 @@ class Awaiter {
     changed_.notify_all();
   }
   // Waits until `condition` holds, re-testing it after every change; false after `limit`.
-  bool Until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  bool Until(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -87,8 +88,17 @@ class Awaiter {
 struct RentalRig {
   RentalRig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequestsIn, int timeScale)
       : catalogues(models.one.project, models.two.project, models.two.country),
-        context{models, catalogues, run, numberRequestsIn(numberRequests), catalogueRequestsIn, ui, rowLock, pool,
-                monitor, threads, {}} {
+        context{models,
+                catalogues,
+                run,
+                numberRequestsIn(numberRequests),
+                catalogueRequestsIn,
+                ui,
+                rowLock,
+                pool,
+                monitor,
+                threads,
+                {}} {
     models.feed.SetListener([this] { awaiter.Notify(); });
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);

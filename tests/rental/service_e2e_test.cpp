@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "concurrency/ui_event_pump.h"
 #include "net/http_object_fetch.h"
 #include "net/reply_text.h"
 #include "net/text_search.h"
@@ -39,9 +40,11 @@ class ServiceTest : public ::testing::Test {
         ReplyText(HttpObjectFetch(base + "/api/auth/login", kHttpPost, "username=demo&password=demo123"));
     token = TextBetween(login, "token\":\"", "\"");
     ASSERT_FALSE(token.empty()) << login;
-    client = std::make_unique<NumberApiClient>(base, [this] { return token; }, SystemHttpRoutines());
+    client = std::make_unique<NumberApiClient>(
+        base, [this] { return token; }, SystemHttpRoutines());
     numbers = std::make_unique<ApiNumberRequests>(*client);
-    catalogue = std::make_unique<ApiCatalogueRequests>(base, [this] { return token; }, SystemHttpRoutines());
+    catalogue = std::make_unique<ApiCatalogueRequests>(
+        base, [this] { return token; }, SystemHttpRoutines());
     rig = std::make_unique<RentalRig>(*numbers, *catalogue, kTimeScale);
   }
 
@@ -85,7 +88,9 @@ class ServiceTest : public ::testing::Test {
     ASSERT_GT(rig->models.two.country.Count(), 1);
   }
 
-  bool Until(const std::function<bool()>& condition) { return rig->awaiter.Until(condition, std::chrono::seconds(30)); }
+  bool Until(const std::function<bool()>& condition) {
+    return rig->awaiter.Until(condition, std::chrono::seconds(30));
+  }
   bool AllEnded() { return rig->threads.WaitAllEnded(std::chrono::seconds(30)); }
   NumberListModel& One() { return rig->models.one.list; }
   NumberListModel& Two() { return rig->models.two.list; }
