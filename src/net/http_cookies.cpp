@@ -26,9 +26,7 @@ std::vector<std::string> Items(std::string_view text) {
   return items;
 }
 
-std::string_view Key(std::string_view item) {
-  return TrimSpaces(item.substr(0, item.find('=')));
-}
+std::string_view Key(std::string_view item) { return TrimSpaces(item.substr(0, item.find('='))); }
 
 std::string Join(const std::vector<std::string>& items) {
   std::string out;

@@ -42,8 +42,7 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   request.headerBlock = std::move(headers);
   if (method != kHttpGet) {
     request.sendBody = true;
-    request.body =
-        (args.byteBody != nullptr && !args.byteBody->empty()) ? *args.byteBody : std::string(args.body);
+    request.body = (args.byteBody != nullptr && !args.byteBody->empty()) ? *args.byteBody : std::string(args.body);
   }
 
   platform::FetchReply reply = platform::PerformFetch(request);
@@ -74,9 +73,8 @@ std::string HttpFetch(std::string_view url, int method, std::string_view body, s
                       std::string* returnedCookies, std::string_view headers, std::string* returnedHeaders,
                       bool noRedirect, std::string* byteBody, std::string_view proxy, bool mergeCookies,
                       bool completeHeaders, bool normaliseHeaderNames) {
-  return HttpFetch(HttpFetchArgs{url, method, body, cookies, returnedCookies, headers, returnedHeaders,
-                                 noRedirect, byteBody, proxy, mergeCookies, completeHeaders,
-                                 normaliseHeaderNames});
+  return HttpFetch(HttpFetchArgs{url, method, body, cookies, returnedCookies, headers, returnedHeaders, noRedirect,
+                                 byteBody, proxy, mergeCookies, completeHeaders, normaliseHeaderNames});
 }
 
 }  // namespace jiema

@@ -29,11 +29,11 @@ struct HttpFetchArgs {
   std::string_view body = {};
   std::string* cookies = nullptr;          // in/out
   std::string* returnedCookies = nullptr;  // out
-  std::string_view headers = {};           // lines separated by CR LF
+  std::string_view headers = {}; // lines separated by CR LF
   std::string* returnedHeaders = nullptr;  // out: status line and header lines, CR LF separated
   bool noRedirect = false;
   std::string* byteBody = nullptr;  // in/out: filled from `body` when empty (methods other than GET)
-  std::string_view proxy = {};      // "host:port"; empty: direct
+  std::string_view proxy = {}; // "host:port"; empty: direct
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
@@ -47,7 +47,6 @@ std::string HttpFetch(std::string_view url, int method = kHttpGet, std::string_v
                       std::string* cookies = nullptr, std::string* returnedCookies = nullptr,
                       std::string_view headers = {}, std::string* returnedHeaders = nullptr,
                       bool noRedirect = false, std::string* byteBody = nullptr, std::string_view proxy = {},
-                      bool mergeCookies = true, bool completeHeaders = true,
-                      bool normaliseHeaderNames = true);
+                      bool mergeCookies = true, bool completeHeaders = true, bool normaliseHeaderNames = true);
 
 }  // namespace jiema

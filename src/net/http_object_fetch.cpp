@@ -79,8 +79,7 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
     headers = NormaliseHeaderNames(headers);
   }
 
-  if (!args.proxy.empty() && !args.proxyUser.empty() &&
-      (args.credentialTarget == 0 || args.credentialTarget == 1)) {
+  if (!args.proxy.empty() && !args.proxyUser.empty() && (args.credentialTarget == 0 || args.credentialTarget == 1)) {
     request.credentialTarget = args.credentialTarget;
     request.user = args.proxyUser;
     request.password = args.proxyPassword;
@@ -128,16 +127,15 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
 }
 
 std::string HttpObjectFetch(std::string_view url, int method, std::string_view body, std::string* cookies,
-                            std::string* returnedCookies, std::string_view headers,
-                            std::string* returnedHeaders, int* status, bool noRedirect,
-                            std::string_view byteBody, std::string_view proxy, int timeoutSeconds,
-                            std::string_view proxyUser, std::string_view proxyPassword, int credentialTarget,
-                            HttpObject* sharedObject, bool mergeCookies, bool completeHeaders,
-                            bool normaliseHeaderNames) {
-  return HttpObjectFetch(HttpObjectFetchArgs{
-      url, method, body, cookies, returnedCookies, headers, returnedHeaders, status, noRedirect, byteBody,
-      proxy, timeoutSeconds, proxyUser, proxyPassword, credentialTarget, sharedObject, mergeCookies,
-      completeHeaders, normaliseHeaderNames});
+                            std::string* returnedCookies, std::string_view headers, std::string* returnedHeaders,
+                            int* status, bool noRedirect, std::string_view byteBody, std::string_view proxy,
+                            int timeoutSeconds, std::string_view proxyUser, std::string_view proxyPassword,
+                            int credentialTarget, HttpObject* sharedObject, bool mergeCookies,
+                            bool completeHeaders, bool normaliseHeaderNames) {
+  return HttpObjectFetch(HttpObjectFetchArgs{url, method, body, cookies, returnedCookies, headers, returnedHeaders,
+                                             status, noRedirect, byteBody, proxy, timeoutSeconds, proxyUser,
+                                             proxyPassword, credentialTarget, sharedObject, mergeCookies,
+                                             completeHeaders, normaliseHeaderNames});
 }
 
 }  // namespace jiema

@@ -7,17 +7,11 @@ namespace jiema::http_rules {
 namespace {
 
 constexpr std::array<std::string_view, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PUT",
-                                                    "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+                                                     "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
-bool IsLeadByte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
-char LowerByte(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char UpperByte(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+char LowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Length of the character that starts at `pos` (two bytes for a lead byte with a byte after it).
 std::size_t CharLength(std::string_view text, std::size_t pos) {
@@ -55,13 +49,9 @@ void AppendIfMissing(std::string& headers, std::string_view name, std::string_vi
 
 }  // namespace
 
-int ClampMethod(int method) {
-  return (method < 0 || method > 7) ? 0 : method;
-}
+int ClampMethod(int method) { return (method < 0 || method > 7) ? 0 : method; }
 
-std::string_view MethodVerb(int method) {
-  return kVerbs[static_cast<std::size_t>(ClampMethod(method))];
-}
+std::string_view MethodVerb(int method) { return kVerbs[static_cast<std::size_t>(ClampMethod(method))]; }
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);

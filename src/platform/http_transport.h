@@ -18,14 +18,14 @@ struct FetchRequest {
   std::string proxyList;  // empty: direct; "host:port" (all protocols) or "http=host:port"
   std::string host;       // lower case
   int port = 80;
-  std::string verb;        // "GET", "POST", ...
-  std::string path;        // from the first "/" on, query included
-  bool secure = false;     // TLS, certificate verified
-  bool noCookies = false;  // neither use nor update the platform cookie store
+  std::string verb;       // "GET", "POST", ...
+  std::string path;       // from the first "/" on, query included
+  bool secure = false;    // TLS, certificate verified
+  bool noCookies = false; // neither use nor update the platform cookie store
   bool noRedirect = false;
   unsigned requestFlags = 0;  // the same choices as WinINet request flags (kept for that transport)
   std::string headerBlock;    // CR LF separated lines, no CR LF after the last
-  bool sendBody = false;      // false for GET
+  bool sendBody = false;    // false for GET
   std::string body;
 };
 
@@ -49,7 +49,7 @@ struct ObjectTimeouts {  // milliseconds; 0 means no limit
 
 struct ObjectRequest {
   std::string verb;
-  std::string url;                                           // full URL as the caller gave it
+  std::string url;  // full URL as the caller gave it
   std::vector<std::pair<std::string, std::string>> headers;  // in order, one per name
   std::string body;                                          // bytes to send (may be empty)
   ObjectTimeouts timeouts;

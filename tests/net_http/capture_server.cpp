@@ -18,9 +18,7 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view NameOf(std::string_view line) {
-  return line.substr(0, line.find(':'));
-}
+std::string_view NameOf(std::string_view line) { return line.substr(0, line.find(':')); }
 
 std::string_view ValueOf(std::string_view line) {
   const std::size_t colon = line.find(':');
@@ -73,12 +71,8 @@ Answer Reply(int status, std::string_view extraHeaders, std::string_view body) {
   return answer;
 }
 
-Answer Stall() {
-  return Answer{Answer::Kind::kStall, {}, false};
-}
-Answer Reset() {
-  return Answer{Answer::Kind::kReset, {}, false};
-}
+Answer Stall() { return Answer{Answer::Kind::kStall, {}, false}; }
+Answer Reset() { return Answer{Answer::Kind::kReset, {}, false}; }
 
 bool ReadRequest(Socket s, std::string& pending, CapturedRequest& request) {
   std::size_t headEnd;

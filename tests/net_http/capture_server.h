@@ -33,8 +33,8 @@ struct CapturedRequest {
 // What the server does with a request.
 struct Answer {
   enum class Kind { kReply, kStall, kReset } kind = Kind::kReply;
-  std::string bytes;   // the whole reply for kReply
-  bool close = false;  // close the connection after the reply
+  std::string bytes;  // the whole reply for kReply
+  bool close = false; // close the connection after the reply
 };
 
 // "HTTP/1.1 <status>" + extra header lines (each ended by CR LF) + Content-Length + body.

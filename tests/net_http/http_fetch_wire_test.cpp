@@ -91,11 +91,7 @@ TEST(HttpFetchWire, Bodies) {
       {1, "a=1", "", "content-type: text/plain", "a=1", {"text/plain"}},
       {0, "a=1", "", "", "", {}},  // GET sends no body
       {3, "put-me", "", "", "put-me", {}},
-      {1,
-       "text",
-       std::string("\x01\x00\xff", 3),
-       "",
-       std::string("\x01\x00\xff", 3),
+      {1, "text", std::string("\x01\x00\xff", 3), "", std::string("\x01\x00\xff", 3),
        {"application/x-www-form-urlencoded"}},
       {1, "", "", "", "", {"application/x-www-form-urlencoded"}},
   };
@@ -132,8 +128,9 @@ TEST(HttpFetchWire, CookiesSuppliedAreSentAndMerged) {
 }
 
 TEST(HttpFetchWire, CookieCollectionAndWholeCookieLine) {
-  CaptureServer server(
-      [](const CapturedRequest&) { return Reply(200, "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n"); });
+  CaptureServer server([](const CapturedRequest&) {
+    return Reply(200, "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n");
+  });
   // Supplied (so no platform store is involved) but not merged: the reply's cookies only.
   std::string cookies = "Cookie: z=9";
   std::string returnedCookies;
@@ -172,8 +169,7 @@ TEST(HttpFetchWire, ErrorStatusBodyIsReturned) {
 }
 
 TEST(HttpFetchWire, OversizedHeaderBlockIsNotReturned) {
-  CaptureServer server(
-      [](const CapturedRequest&) { return Reply(200, "X-Big: " + std::string(6000, 'b') + "\r\n"); });
+  CaptureServer server([](const CapturedRequest&) { return Reply(200, "X-Big: " + std::string(6000, 'b') + "\r\n"); });
   std::string headers = "old";
   EXPECT_EQ(HttpFetch(server.Url("/"), 0, "", nullptr, nullptr, "", &headers), "ok");
   EXPECT_EQ(headers, "");
@@ -183,8 +179,8 @@ TEST(HttpFetchWire, FailuresGiveEmptyBytes) {
   std::string headers = "old";
   std::string cookies = "a=1";
   std::string returned = "old";
-  EXPECT_EQ(HttpFetch("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", 1, "a=1", &cookies,
-                      &returned, "", &headers),
+  EXPECT_EQ(HttpFetch("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", 1, "a=1", &cookies, &returned,
+                      "", &headers),
             "");
   EXPECT_EQ(headers, "");
   EXPECT_EQ(returned, "a=1");  // nothing received: the merge keeps what was sent

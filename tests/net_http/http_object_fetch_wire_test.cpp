@@ -51,8 +51,8 @@ TEST(HttpObjectFetchWire, DefaultHeaderBlocks) {
     const CapturedRequest request = Only(server);
     EXPECT_EQ(request.requestLine, c.verb + " /api/get/phone HTTP/1.1");
     Lines expected = c.before;
-    for (const std::string& line :
-         {std::string("Accept: */*"), "Referer: " + url, std::string("Accept-Language: zh-cn"), kAgentLine}) {
+    for (const std::string& line : {std::string("Accept: */*"), "Referer: " + url, std::string("Accept-Language: zh-cn"),
+                                    kAgentLine}) {
       expected.push_back(line);
     }
     if (c.contentType) {
@@ -96,8 +96,7 @@ TEST(HttpObjectFetchWire, Bodies) {
   };
   for (const Case& c : cases) {
     CaptureServer server;
-    HttpObjectFetch(server.Url("/"), c.method, c.body, nullptr, nullptr, "", nullptr, nullptr, false,
-                    c.byteBody);
+    HttpObjectFetch(server.Url("/"), c.method, c.body, nullptr, nullptr, "", nullptr, nullptr, false, c.byteBody);
     const CapturedRequest request = Only(server);
     EXPECT_EQ(request.body, c.sent);
     EXPECT_TRUE(request.Values("Expect").empty());
@@ -126,9 +125,7 @@ TEST(HttpObjectFetchWire, CookieMarkerRemovedAndNotMerged) {
   CaptureServer server([](const CapturedRequest&) { return Reply(200, "Set-Cookie: n=v\r\n"); });
   std::string cookies = "Cookie: a=1";
   std::string returnedCookies;
-  HttpObjectFetch({.url = server.Url("/"),
-                   .cookies = &cookies,
-                   .returnedCookies = &returnedCookies,
+  HttpObjectFetch({.url = server.Url("/"), .cookies = &cookies, .returnedCookies = &returnedCookies,
                    .mergeCookies = false});
   EXPECT_EQ(cookies, " a=1");
   EXPECT_EQ(returnedCookies, "n=v");
@@ -155,26 +152,21 @@ TEST(HttpObjectFetchWire, FailuresGiveEmptyResultAndStatusZero) {
   CaptureServer stalling([](const CapturedRequest&) { return test::Stall(); });
   std::string headers = "old";
   int status = -5;
-  EXPECT_EQ(HttpObjectFetch({.url = stalling.Url("/login"),
-                             .method = 1,
-                             .body = "u=1",
-                             .returnedHeaders = &headers,
-                             .status = &status,
-                             .timeoutSeconds = 1}),
+  EXPECT_EQ(HttpObjectFetch({.url = stalling.Url("/login"), .method = 1, .body = "u=1", .returnedHeaders = &headers,
+                             .status = &status, .timeoutSeconds = 1}),
             "");
   EXPECT_EQ(headers, "");
   EXPECT_EQ(status, 0);
 
   status = -5;
-  EXPECT_EQ(HttpObjectFetch(
-                {.url = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", .status = &status}),
+  EXPECT_EQ(HttpObjectFetch({.url = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/",
+                             .status = &status}),
             "");
   EXPECT_EQ(status, 0);
 
   auto plain = CaptureServer::Greeting("HTTP/1.1 400 Bad Request\r\n\r\n");
-  EXPECT_EQ(
-      HttpObjectFetch({.url = "https://127.0.0.1:" + std::to_string(plain->Port()) + "/", .status = &status}),
-      "");
+  EXPECT_EQ(HttpObjectFetch({.url = "https://127.0.0.1:" + std::to_string(plain->Port()) + "/", .status = &status}),
+            "");
   EXPECT_EQ(status, 0);
 }
 

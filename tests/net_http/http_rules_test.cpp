@@ -24,8 +24,7 @@ TEST(HttpRules, UrlParts) {
     bool secure;
   };
   const Case cases[] = {
-      {"Api.Example.com/api/version/check", "api.example.com", "api.example.com", 80, "/api/version/check",
-       false},
+      {"Api.Example.com/api/version/check", "api.example.com", "api.example.com", 80, "/api/version/check", false},
       {"https://Api.Example.com:8443/a?b=1", "api.example.com:8443", "api.example.com", 8443, "/a?b=1", true},
       {"https://host.cn", "host.cn", "host.cn", 443, "/", true},
       {"HTTP://host.cn/P/Q?X=Y", "host.cn", "host.cn", 80, "/P/Q?X=Y", false},
@@ -137,16 +136,12 @@ TEST(HttpRules, Base64AndBasicCredentials) {
 TEST(HttpRules, CaseInsensitiveSearchKeepsDoubleByteCharacters) {
   // "\xb0\x41" is one double-byte character whose second byte is the letter A.
   EXPECT_EQ(LowerAscii("AB\xb0\x41Z"), "ab\xb0\x41z");
-  EXPECT_EQ(FindNoCase("\xb0\x41"
-                       "a",
-                       "a"),
-            2u);
+  EXPECT_EQ(FindNoCase("\xb0\x41" "a", "a"), 2u);
 }
 
 TEST(HttpCookies, CollectSetCookies) {
   using http_cookies::CollectSetCookies;
-  EXPECT_EQ(CollectSetCookies("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n\r\n"),
-            "a=1; b=2");
+  EXPECT_EQ(CollectSetCookies("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n\r\n"), "a=1; b=2");
   EXPECT_EQ(CollectSetCookies("Set-Cookie: sid=abc; path=/; HttpOnly\r\n"), "sid=abc");
   EXPECT_EQ(CollectSetCookies("set-cookie: a=1\r\nX-Set-Cookie: b=2\r\n"), "");  // exact name only
   EXPECT_EQ(CollectSetCookies(""), "");

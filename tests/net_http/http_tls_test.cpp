@@ -54,8 +54,7 @@ TEST(HttpTls, CertificateFromATrustedCaPasses) {
   ASSERT_TRUE(platform::SetAdditionalTrustedCaFile(kCerts + "/ca.pem"));
   int status = 0;
   EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "secure:a=1");
-  EXPECT_EQ(HttpObjectFetch({.url = server.Url(), .method = 1, .body = "b=2", .status = &status}),
-            "secure:b=2");
+  EXPECT_EQ(HttpObjectFetch({.url = server.Url(), .method = 1, .body = "b=2", .status = &status}), "secure:b=2");
   EXPECT_EQ(status, 200);
   platform::SetAdditionalTrustedCaFile("");
   EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");

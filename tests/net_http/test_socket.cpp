@@ -29,9 +29,7 @@ Socket ListenLoopback(int& port) {
   return s;
 }
 
-Socket AcceptOne(Socket listener) {
-  return ::accept(listener, nullptr, nullptr);
-}
+Socket AcceptOne(Socket listener) { return ::accept(listener, nullptr, nullptr); }
 
 Socket ConnectLoopback(int port) {
   InitSockets();

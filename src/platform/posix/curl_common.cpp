@@ -61,9 +61,7 @@ void ApplyCommonOptions(CURL* handle) {
   }
 }
 
-HeaderList::~HeaderList() {
-  curl_slist_free_all(list_);
-}
+HeaderList::~HeaderList() { curl_slist_free_all(list_); }
 
 void HeaderList::Append(const std::string& line) {
   if (curl_slist* grown = curl_slist_append(list_, line.c_str())) {

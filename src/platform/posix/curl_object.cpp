@@ -15,9 +15,7 @@
 namespace jiema::platform {
 namespace {
 
-long Seconds(int ms) {
-  return ms <= 0 ? 0L : static_cast<long>((static_cast<long long>(ms) + 999) / 1000);
-}
+long Seconds(int ms) { return ms <= 0 ? 0L : static_cast<long>((static_cast<long long>(ms) + 999) / 1000); }
 
 class CurlObjectTransport final : public HttpObjectTransport {
  public:
@@ -94,8 +92,7 @@ class CurlObjectTransport final : public HttpObjectTransport {
       connectMs = t.connectMs;
     }
     // 0 would mean libcurl's built-in 300 s; an unlimited phase is given a practically endless one.
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
-                     connectMs > 0 ? static_cast<long>(connectMs) : LONG_MAX);
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, connectMs > 0 ? static_cast<long>(connectMs) : LONG_MAX);
     const long idle = Seconds(t.sendMs > t.receiveMs ? t.sendMs : t.receiveMs);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, idle > 0 ? 1L : 0L);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, idle);
