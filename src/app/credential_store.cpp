@@ -33,8 +33,8 @@ SavedCredentials CredentialStore::Load() const {
   const auto& names = IniNames();
   const auto path = file();
   SavedCredentials saved;
-  saved.account = ReadProfileString(path, names.section, names.account);
-  saved.password = ReadProfileString(path, names.section, names.password);
+  saved.account = ReadIniValue(path, names.section, names.account);
+  saved.password = ReadIniValue(path, names.section, names.password);
   if (!saved.password.empty()) {
     if (const auto blob = Base64Decode(saved.password)) {
       if (auto plain = UnprotectUserData(*blob, folder_)) {
@@ -54,8 +54,8 @@ bool CredentialStore::Save(std::string_view account, std::string_view password) 
       stored = Base64Encode(*blob);
     }
   }
-  const bool account_written = WriteProfileString(path, names.section, names.account, account);
-  const bool password_written = WriteProfileString(path, names.section, names.password, stored);
+  const bool account_written = WriteIniValue(path, names.section, names.account, account);
+  const bool password_written = WriteIniValue(path, names.section, names.password, stored);
   return account_written && password_written;
 }
 

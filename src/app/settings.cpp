@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "app/local_text.h"
 #include "platform/profile_file.h"
@@ -109,7 +107,11 @@ Settings LoadSettings(const std::filesystem::path& file) {
   if (!in) {
     return DefaultSettings();
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
   return ParseSettings(text);
 }
 

@@ -22,7 +22,8 @@ std::wstring Widen(std::string_view cp936) {
 std::string Narrow(const std::wstring& wide) {
   std::u16string units;
   units.reserve(wide.size());
-  for (const wchar_t c : wide) units += static_cast<char16_t>(c);
+  for (const wchar_t c : wide)
+    units += static_cast<char16_t>(c);
   return Utf16ToCp936(units);
 }
 
@@ -39,7 +40,7 @@ struct RegexObject::Engine {
 struct RegexObject::Matches {
   struct Match {
     std::u16string text;
-    std::size_t index = 0;             // 0-based character index in the subject
+    std::size_t index = 0;               // 0-based character index in the subject
     std::vector<std::u16string> groups;  // unmatched groups are empty
   };
   std::vector<Match> list;
@@ -50,8 +51,8 @@ RegexObject::~RegexObject() = default;
 RegexObject::RegexObject(const RegexObject& other) = default;
 RegexObject& RegexObject::operator=(const RegexObject& other) = default;
 
-bool RegexObject::Create(std::string_view pattern, std::string_view subject, bool caseSensitive, bool multiline,
-                         bool global, bool quotePlaceholder) {
+bool RegexObject::Create(std::string_view pattern, std::string_view subject, bool caseSensitive,
+                         bool multiline, bool global, bool quotePlaceholder) {
   engine_.reset();
   matches_.reset();
   auto engine = std::make_shared<Engine>();
@@ -59,8 +60,10 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
   engine->ignoreCase = !caseSensitive;
   engine->global = global;
   auto flags = std::regex_constants::ECMAScript;
-  if (engine->ignoreCase) flags |= std::regex_constants::icase;
-  if (multiline) flags |= std::regex_constants::multiline;
+  if (engine->ignoreCase)
+    flags |= std::regex_constants::icase;
+  if (multiline)
+    flags |= std::regex_constants::multiline;
   subject_ = std::string(subject);
   try {
     engine->regex.assign(Widen(engine->pattern), flags);
@@ -83,7 +86,8 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
         match.groups.emplace_back(group.begin(), group.end());
       }
       matches->list.push_back(std::move(match));
-      if (!global) break;
+      if (!global)
+        break;
     }
   } catch (const std::regex_error&) {
     // Too complex for the engine on this subject: the search failed.
@@ -95,12 +99,16 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
   return true;
 }
 
-std::string RegexObject::GetPattern() const { return engine_ ? engine_->pattern : std::string(); }
+std::string RegexObject::GetPattern() const {
+  return engine_ ? engine_->pattern : std::string();
+}
 
 std::string RegexObject::Replace(std::string_view replacement) const {
-  if (!engine_ || !engine_->valid || !matches_) return {};
+  if (!engine_ || !engine_->valid || !matches_)
+    return {};
   auto flags = std::regex_constants::format_default;
-  if (!engine_->global) flags |= std::regex_constants::format_first_only;
+  if (!engine_->global)
+    flags |= std::regex_constants::format_first_only;
   try {
     return Narrow(std::regex_replace(Widen(subject_), engine_->regex, Widen(replacement), flags));
   } catch (const std::regex_error&) {
@@ -108,18 +116,23 @@ std::string RegexObject::Replace(std::string_view replacement) const {
   }
 }
 
-int RegexObject::MatchCount() const { return matches_ ? static_cast<int>(matches_->list.size()) : 0; }
+int RegexObject::MatchCount() const {
+  return matches_ ? static_cast<int>(matches_->list.size()) : 0;
+}
 
 std::string RegexObject::MatchText(int index, int* position) const {
-  if (index < 1 || index > MatchCount()) return {};
+  if (index < 1 || index > MatchCount())
+    return {};
   const auto& match = matches_->list[static_cast<std::size_t>(index - 1)];
   return PositionOf(match.text, match.index, position);
 }
 
 std::string RegexObject::SubMatchText(int matchIndex, int groupIndex, int* position) const {
-  if (matchIndex < 1 || matchIndex > MatchCount()) return {};
+  if (matchIndex < 1 || matchIndex > MatchCount())
+    return {};
   const auto& match = matches_->list[static_cast<std::size_t>(matchIndex - 1)];
-  if (groupIndex < 1 || static_cast<std::size_t>(groupIndex) > match.groups.size()) return {};
+  if (groupIndex < 1 || static_cast<std::size_t>(groupIndex) > match.groups.size())
+    return {};
   return PositionOf(match.groups[static_cast<std::size_t>(groupIndex - 1)], match.index, position);
 }
 
@@ -130,14 +143,16 @@ int RegexObject::SubMatchCount() const {
 // The text in code page 936 and, when asked, its byte offset: the text is searched in the subject
 // from the character before the match's character index (a whole character, so the search starts on
 // a character boundary and at or before the match), with the object's own case mode.
-std::string RegexObject::PositionOf(const std::u16string& text, std::size_t characterIndex, int* position) const {
+std::string RegexObject::PositionOf(const std::u16string& text, std::size_t characterIndex,
+                                    int* position) const {
   std::string bytes = Utf16ToCp936(text);
-  if (position == nullptr) return bytes;
+  if (position == nullptr)
+    return bytes;
   const std::size_t skip = characterIndex > 0 ? characterIndex - 1 : 0;
   std::size_t offset = 0;
   for (std::size_t c = 0; c < skip && offset < subject_.size(); ++c) {
-    const bool pair = IsCp936LeadByte(static_cast<unsigned char>(subject_[offset])) && offset + 1 < subject_.size() &&
-                      subject_[offset + 1] != '\0';
+    const bool pair = IsCp936LeadByte(static_cast<unsigned char>(subject_[offset])) &&
+                      offset + 1 < subject_.size() && subject_[offset + 1] != '\0';
     offset += pair ? 2 : 1;
   }
   const int found = offset >= static_cast<std::size_t>(kMaxSearchedBytes)
@@ -148,8 +163,10 @@ std::string RegexObject::PositionOf(const std::u16string& text, std::size_t char
 }
 
 std::string TrimLineBreaks(std::string_view text) {
-  if (text.substr(0, 2) == "\r\n") text.remove_prefix(2);
-  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
+  if (text.substr(0, 2) == "\r\n")
+    text.remove_prefix(2);
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
+    text.remove_suffix(2);
   RegexObject regex;
   regex.Create("(?:^\\r|\\n$)", text);
   return regex.Replace("");

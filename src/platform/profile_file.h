@@ -18,12 +18,11 @@ std::filesystem::path CredentialsFile(const std::filesystem::path& folder);
 
 // Reads one value of an INI file; every text is code-page-936 bytes. A missing file, section or key
 // gives the empty text.
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key);
+std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 // Writes one value of an INI file, creating the file (and on POSIX its folder, mode 0700) when it
 // is missing and keeping every other line. Returns false when the file cannot be written.
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                        std::string_view value);
+bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value);
 
 }  // namespace jiema

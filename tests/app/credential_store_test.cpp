@@ -1,11 +1,9 @@
 #include "app/credential_store.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "account_fixture.h"
 #include "app/base64.h"
 #include "platform/profile_file.h"
+#include "support/file_bytes.h"
 
 namespace jiema {
 namespace {
@@ -13,10 +11,7 @@ namespace {
 using testing::L;
 using testing::TempFolder;
 
-std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::FileBytes;
 
 TEST(CredentialStore, RoundTripKeepsThePasswordOutOfTheFile) {
   TempFolder folder;
@@ -32,7 +27,7 @@ TEST(CredentialStore, RoundTripKeepsThePasswordOutOfTheFile) {
   EXPECT_NE(bytes.find(L("[接码]")), std::string::npos);
   EXPECT_NE(bytes.find(L("账号=张三@例子.cn")), std::string::npos);
   EXPECT_EQ(bytes.find(L("口令")), std::string::npos);
-  const std::string stored = ReadProfileString(store.file(), L("接码"), L("密码"));
+  const std::string stored = ReadIniValue(store.file(), L("接码"), L("密码"));
   EXPECT_TRUE(Base64Decode(stored).has_value()) << stored;
 
   // Saving again replaces the values instead of adding lines.
@@ -46,7 +41,7 @@ TEST(CredentialStore, PlainPasswordOfAnEarlierWriteIsStillRead) {
   const CredentialStore store(folder.path());
   // A plain password, one that happens to be Base64, and one that is Base64 of garbage.
   for (const std::string& plain : {std::string("hunter2"), std::string("abcd"), Base64Encode("not a blob")}) {
-    ASSERT_TRUE(WriteProfileString(store.file(), L("接码"), L("密码"), plain));
+    ASSERT_TRUE(WriteIniValue(store.file(), L("接码"), L("密码"), plain));
     EXPECT_EQ(store.Load().password, plain);
   }
 }

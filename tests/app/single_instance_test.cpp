@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
 #include "app/local_text.h"
 #include "support/fake_ui.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ int RunSecondCopy(const std::string& name, const std::string& file) {
 }
 
 std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return jiema::testing::FileBytes(file);
 }
 
 std::string UniqueName() {
@@ -51,7 +50,8 @@ std::string UniqueName() {
 // Runs the second copy to the end; returns its exit status as std::system reports it (0 = exit 0).
 int StartSecondCopy(const std::string& name, const std::string& file) {
   std::remove(file.c_str());
-  const std::string command = "\"" + g_self + "\" --second-copy " + name + " \"" + file + "\"";
+  // Only the program is quoted: cmd.exe strips the outer quotes of a line with more than two.
+  const std::string command = "\"" + g_self + "\" --second-copy " + name + " " + file;
   return std::system(command.c_str());
 }
 

@@ -70,7 +70,9 @@ TEST(RegexObjectTest, DotNeverMatchesALineBreak) {
 
 TEST(RegexObjectTest, QuotePlaceholder) {
   RegexObject regex;
-  const std::string pattern = "a#\xD2\xFD\xBA\xC5" "b";
+  const std::string pattern =
+      "a#\xD2\xFD\xBA\xC5"
+      "b";
   ASSERT_TRUE(regex.Create(pattern, "a\"b", false, true, true, true));
   EXPECT_EQ(regex.GetPattern(), "a\"b");
   EXPECT_EQ(regex.MatchCount(), 1);
@@ -100,7 +102,10 @@ TEST(RegexObjectTest, PositionsAreByteOffsets) {
   EXPECT_EQ(regex.SubMatchText(1, 1, &position), "y");
   EXPECT_EQ(position, 3);
   // A trail byte that looks like the match is not taken for it.
-  ASSERT_TRUE(regex.Create("a", "\x81" "A\x81" "AA"));
+  ASSERT_TRUE(regex.Create("a",
+                           "\x81"
+                           "A\x81"
+                           "AA"));
   EXPECT_EQ(regex.MatchText(1, &position), "A");
   EXPECT_EQ(position, 4);
   // An empty match has nothing to search for.
@@ -156,15 +161,15 @@ TEST_P(TrimLineBreaksTest, RemovesLineBreaksAtLineEdges) {
   EXPECT_EQ(TrimLineBreaks(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrimLineBreaksTest,
-                         testing::Values(TrimCase{"TrailingCrLf", "12\r\n", "12"}, TrimCase{"LeadingCrLf", "\r\n12", "12"},
-                                         TrimCase{"NoBreaks", "a b", "a b"}, TrimCase{"Empty", "", ""},
-                                         TrimCase{"TrailingLf", "abc\n", "abc"}, TrimCase{"LeadingCr", "\rabc", "abc"},
-                                         TrimCase{"OnlyCrLf", "\r\n", ""}, TrimCase{"InnerCrLfKept", "a\r\nb", "a\r\nb"},
-                                         TrimCase{"BothEnds", "\r\n12\r\n", "12"},
-                                         TrimCase{"DoubleLf", "a\n\nb", "a\nb"},
-                                         TrimCase{"Chinese", "\xC3\xC0\xB9\xFA\n", "\xC3\xC0\xB9\xFA"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimLineBreaksTest,
+    testing::Values(TrimCase{"TrailingCrLf", "12\r\n", "12"}, TrimCase{"LeadingCrLf", "\r\n12", "12"},
+                    TrimCase{"NoBreaks", "a b", "a b"}, TrimCase{"Empty", "", ""},
+                    TrimCase{"TrailingLf", "abc\n", "abc"}, TrimCase{"LeadingCr", "\rabc", "abc"},
+                    TrimCase{"OnlyCrLf", "\r\n", ""}, TrimCase{"InnerCrLfKept", "a\r\nb", "a\r\nb"},
+                    TrimCase{"BothEnds", "\r\n12\r\n", "12"}, TrimCase{"DoubleLf", "a\n\nb", "a\nb"},
+                    TrimCase{"Chinese", "\xC3\xC0\xB9\xFA\n", "\xC3\xC0\xB9\xFA"}),
+    CaseName());
 
 }  // namespace
 }  // namespace jiema

@@ -69,6 +69,11 @@ bool ParseLine(const std::string& section, const std::vector<std::string>& f, Ca
       return why = "bad platform", false;
     }
     p.project_id = f[1], p.name = f[2];
+    // Platform 3 writes the project id unquoted in its list, so it must be a number.
+    std::int64_t numeric = 0;
+    if (p.project_id.empty() || (p.platform_id == 3 && !ParseInt(p.project_id, numeric))) {
+      return why = "bad project id", false;
+    }
     if (!ParseMoney(f[3], p.price_cents))
       return why = "bad price", false;
     p.country_id = f[4];

@@ -2,10 +2,12 @@
 #include "servicesim.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <fstream>
 #include <thread>
+#include <type_traits>
 
 #include "control.h"
 #include "data_file.h"
@@ -18,6 +20,24 @@
 #include "transport.h"
 
 namespace jiema::sim {
+namespace {
+
+// The HTTP library listens with a backlog of 5, which drops connections when a few dozen client
+// threads connect at once; listen() again on the bound socket raises it.
+template <class Base>
+class Listener : public Base {
+ public:
+  using Base::Base;
+  void RaiseBacklog() {
+    const auto fd = this->svr_sock_.load();
+    if (fd != INVALID_SOCKET)
+      ::listen(fd, SOMAXCONN);
+  }
+};
+using HttpListener = Listener<httplib::Server>;
+using HttpsListener = Listener<httplib::SSLServer>;
+
+}  // namespace
 
 struct Simulator::Impl {
   Options opt;
@@ -25,8 +45,8 @@ struct Simulator::Impl {
   std::unique_ptr<RuntimeSettings> settings;
   std::unique_ptr<FaultInjector> faults;
   std::unique_ptr<sim::RequestLog> requests;
-  std::unique_ptr<httplib::Server> http;
-  std::unique_ptr<httplib::Server> https;
+  std::unique_ptr<HttpListener> http;
+  std::unique_ptr<HttpsListener> https;
   std::thread http_thread, https_thread;
   std::unique_ptr<TestCertificate> cert;
   StopSignal stop;
@@ -36,7 +56,8 @@ struct Simulator::Impl {
 
   Backend backend() { return Backend{state.get(), settings.get(), faults.get(), requests.get()}; }
   void Handle(const httplib::Request& req, httplib::Response& res, bool over_tls);
-  bool Listen(httplib::Server& server, int wanted_port, int& bound, std::thread& thread);
+  template <class Server>
+  bool Listen(Server& server, int wanted_port, int& bound, std::thread& thread);
 };
 
 void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res, bool over_tls) {
@@ -88,12 +109,14 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
   WriteReply(res, reply, fault, stop);
 }
 
-bool Simulator::Impl::Listen(httplib::Server& server, int wanted_port, int& bound, std::thread& thread) {
+template <class Server>
+bool Simulator::Impl::Listen(Server& server, int wanted_port, int& bound, std::thread& thread) {
   const int threads = opt.threads < 1 ? 1 : opt.threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server.set_keep_alive_timeout(opt.keep_alive_timeout_s);
   server.set_keep_alive_max_count(1000);
-  const bool tls = &server == https.get();
+  server.set_tcp_nodelay(true);
+  const bool tls = std::is_same_v<Server, HttpsListener>;
   auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) { Handle(req, res, tls); };
   server.Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
   if (wanted_port == 0) {
@@ -106,6 +129,7 @@ bool Simulator::Impl::Listen(httplib::Server& server, int wanted_port, int& boun
     bound = 0;
     return false;
   }
+  server.RaiseBacklog();
   thread = std::thread([&server] { server.listen_after_bind(); });
   while (!server.is_running())
     std::this_thread::yield();
@@ -140,7 +164,7 @@ bool Simulator::Start(const Options& options) {
   m.requests = std::make_unique<sim::RequestLog>(options.request_log_limit);
   m.stop.Reset();
   m.error.clear();
-  m.http = std::make_unique<httplib::Server>();
+  m.http = std::make_unique<HttpListener>();
   if (!m.Listen(*m.http, options.port, m.port, m.http_thread)) {
     m.http.reset();
     return false;
@@ -152,7 +176,7 @@ bool Simulator::Start(const Options& options) {
       Stop();
       return false;
     }
-    m.https = std::make_unique<httplib::SSLServer>(m.cert->cert, m.cert->key);
+    m.https = std::make_unique<HttpsListener>(m.cert->cert, m.cert->key);
     if (!m.https->is_valid() || !m.Listen(*m.https, options.https_port, m.https_port, m.https_thread)) {
       if (m.error.empty())
         m.error = "cannot set up TLS";
@@ -171,10 +195,10 @@ bool Simulator::Start(const Options& options) {
 void Simulator::Stop() {
   Impl& m = *impl_;
   m.stop.Trigger();
-  for (auto* server : {m.http.get(), m.https.get()}) {
-    if (server != nullptr)
-      server->stop();
-  }
+  if (m.http)
+    m.http->stop();
+  if (m.https)
+    m.https->stop();
   if (m.http_thread.joinable())
     m.http_thread.join();
   if (m.https_thread.joinable())

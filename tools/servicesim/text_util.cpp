@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 
 namespace jiema::sim {
 namespace {
@@ -139,10 +140,10 @@ bool ParseMoney(std::string_view text, std::int64_t& cents) {
 std::string FormatMoney(std::int64_t cents) {
   const bool negative = cents < 0;
   const std::int64_t v = negative ? -cents : cents;
-  std::string frac = std::to_string(v % 100);
-  if (frac.size() < 2)
-    frac.insert(0, "0");
-  return (negative ? "-" : "") + std::to_string(v / 100) + "." + frac;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", negative ? "-" : "", static_cast<long long>(v / 100),
+                static_cast<long long>(v % 100));
+  return buf;
 }
 
 std::string FormatPriceNumber(std::int64_t cents) {

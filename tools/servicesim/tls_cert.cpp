@@ -1,9 +1,9 @@
 #include "tls_cert.h"
 
 #include <openssl/bio.h>
+#include <openssl/ec.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
-#include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
 namespace jiema::sim {
@@ -29,7 +29,7 @@ TestCertificate::~TestCertificate() {
 }
 
 bool MakeTestCertificate(TestCertificate& out, std::string& error) {
-  out.key = EVP_RSA_gen(2048);
+  out.key = EVP_EC_gen("P-256");
   out.cert = X509_new();
   if (out.key == nullptr || out.cert == nullptr) {
     error = "cannot generate the test key";
@@ -52,11 +52,10 @@ bool MakeTestCertificate(TestCertificate& out, std::string& error) {
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
                              -1, -1, 0);
   X509_set_issuer_name(c, name);
-  const bool ext_ok =
-      AddExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
-      AddExtension(c, NID_key_usage, "critical,digitalSignature,keyEncipherment,keyCertSign") &&
-      AddExtension(c, NID_ext_key_usage, "serverAuth") &&
-      AddExtension(c, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  const bool ext_ok = AddExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
+                      AddExtension(c, NID_key_usage, "critical,digitalSignature,keyCertSign") &&
+                      AddExtension(c, NID_ext_key_usage, "serverAuth") &&
+                      AddExtension(c, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
   if (!ext_ok || X509_sign(c, out.key, EVP_sha256()) == 0) {
     error = "cannot sign the test certificate";
     return false;

@@ -18,7 +18,7 @@ struct TestCertificate {
   ~TestCertificate();
 };
 
-// RSA 2048, CN=localhost, subjectAltName localhost and 127.0.0.1, valid from an hour ago for 30 days.
+// ECDSA P-256, CN=localhost, subjectAltName localhost and 127.0.0.1, valid from an hour ago for 30 days.
 bool MakeTestCertificate(TestCertificate& out, std::string& error);
 
 }  // namespace jiema::sim

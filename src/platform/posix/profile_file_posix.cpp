@@ -93,8 +93,7 @@ std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
   return folder / "平台配置.ini";
 }
 
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key) {
+std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
   const auto content = ReadWholeFile(file);
   if (!content) {
     return {};
@@ -118,8 +117,8 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
   return {};
 }
 
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
+bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
   // A line break in a name or value would make lines of its own and corrupt the file.
   for (const auto text : {section, key, value}) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {

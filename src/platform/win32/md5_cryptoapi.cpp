@@ -1,5 +1,7 @@
-#include <wincrypt.h>
 #include <windows.h>
+
+// Needs windows.h before it.
+#include <wincrypt.h>
 
 #include "platform/md5.h"
 

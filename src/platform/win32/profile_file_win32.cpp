@@ -51,8 +51,7 @@ std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
   return FromAnsi(AnsiPath(folder) + "\\\xC6\xBD\xCC\xA8\xC5\xE4\xD6\xC3.ini");
 }
 
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key) {
+std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
   const std::string path = AnsiPath(file);
   const std::string section_text(section);
   const std::string key_text(key);
@@ -70,8 +69,8 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
   }
 }
 
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
+bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
   for (const auto text : {section, key, value}) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {
       return false;

@@ -1,5 +1,7 @@
-#include <dpapi.h>
 #include <windows.h>
+
+// Needs windows.h before it.
+#include <dpapi.h>
 
 #include "platform/user_data_protection.h"
 

@@ -1,0 +1,64 @@
+// Feeds arbitrary bytes to the reply text helpers and checks what must hold for any input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/cp936.h"
+#include "net/reply_text.h"
+#include "net/text_search.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Splits the input at the first two 0x01 bytes into text, left marker and right marker.
+std::vector<std::string_view> Split(std::string_view data) {
+  std::vector<std::string_view> parts;
+  for (int k = 0; k < 2; ++k) {
+    const std::size_t cut = data.find('\x01');
+    if (cut == std::string_view::npos) break;
+    parts.push_back(data.substr(0, cut));
+    data.remove_prefix(cut + 1);
+  }
+  parts.push_back(data);
+  while (parts.size() < 3) parts.emplace_back();
+  return parts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view data(reinterpret_cast<const char*>(bytes), size);
+  const auto parts = Split(data);
+  const std::string_view text = parts[0], left = parts[1], right = parts[2];
+  const int start = size > 0 ? static_cast<int>(bytes[0]) - 100 : 1;
+  const bool ignoreCase = size > 1 && (bytes[1] & 1);
+
+  const int found = jiema::FindText(text, left, start, ignoreCase);
+  Check(found == -1 || (found >= 1 && static_cast<std::size_t>(found) - 1 + left.size() <= text.size()));
+  if (found > 0 && !ignoreCase) Check(text.substr(static_cast<std::size_t>(found) - 1, left.size()) == left);
+  const int last = jiema::FindTextReverse(text, left, start, ignoreCase);
+  Check(last == -1 || (last >= 1 && static_cast<std::size_t>(last) - 1 + left.size() <= text.size()));
+
+  const std::string between = jiema::TextBetween(text, left, right, start, ignoreCase);
+  Check(between.size() <= text.size());
+  std::vector<std::string> list;
+  const int count = jiema::TextBetweenAll(text, left, right, list, ignoreCase, start, "p", "s", true, true, start);
+  Check(count == static_cast<int>(list.size()));
+  Check(jiema::TextAfterMarker(text, left, start, ignoreCase).size() <= text.size());
+  (void)jiema::IsAllDigits(text);
+
+  const std::u16string wide = jiema::Cp936ToUtf16(data);
+  Check(wide.size() <= data.size());
+  Check(jiema::Utf16ToCp936(wide).size() <= 2 * wide.size());
+  (void)jiema::Utf8ToCp936(jiema::Cp936ToUtf8(data));
+  (void)jiema::Utf8ToCp936(data);
+  (void)jiema::UnescapeUnicode(data);
+  (void)jiema::ReadBytesAsUnicode(data);
+  return 0;
+}
