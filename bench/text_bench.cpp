@@ -33,22 +33,29 @@ const char* const kLeft = "\"id\":0,\"name\":\"";
 const char* const kRight = "\"";
 
 void RunOver(benchmark::State& state, const std::string& input, std::string (*work)(std::string_view)) {
-  for (auto _ : state) benchmark::DoNotOptimize(work(input));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(work(input));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 
-void BM_UnescapeUnicode2K(benchmark::State& state) { RunOver(state, Escaped(), jiema::UnescapeUnicode); }
-void BM_UnescapeUnicode1M(benchmark::State& state) { RunOver(state, Catalogue(), jiema::UnescapeUnicode); }
+void BM_UnescapeUnicode2K(benchmark::State& state) {
+  RunOver(state, Escaped(), jiema::UnescapeUnicode);
+}
+void BM_UnescapeUnicode1M(benchmark::State& state) {
+  RunOver(state, Catalogue(), jiema::UnescapeUnicode);
+}
 void BM_TextBetween1M(benchmark::State& state) {
   RunOver(state, Catalogue(), [](std::string_view text) { return jiema::TextBetween(text, kLeft, kRight); });
 }
 void BM_Cp936ToUtf16(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(jiema::Cp936ToUtf16(Mixed()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(jiema::Cp936ToUtf16(Mixed()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Mixed().size()));
 }
 void BM_Utf16ToCp936(benchmark::State& state) {
   const std::u16string wide = jiema::Cp936ToUtf16(Mixed());
-  for (auto _ : state) benchmark::DoNotOptimize(jiema::Utf16ToCp936(wide));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(jiema::Utf16ToCp936(wide));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Mixed().size()));
 }
 
@@ -64,7 +71,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value / 1e6;
+      if (it != run.counters.end())
+        rates[run.benchmark_name()] = it->second.value / 1e6;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -73,7 +81,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
 std::map<std::string, double> RunNode() {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("jiema_text_bench_" + std::to_string(std::random_device()()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("jiema_text_bench_" + std::to_string(std::random_device()()));
   fs::create_directories(dir);
   const auto write = [&dir](const char* name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary) << text;
@@ -87,7 +96,8 @@ std::map<std::string, double> RunNode() {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   char name[64];
   double rate = 0;
-  while (pipe && std::fscanf(pipe.get(), "%63s %lf", name, &rate) == 2) rates[name] = rate;
+  while (pipe && std::fscanf(pipe.get(), "%63s %lf", name, &rate) == 2)
+    rates[name] = rate;
   pipe.reset();
   fs::remove_all(dir);
   return rates;
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
       std::printf("%-44s %12.1f %12s %8s\n", row.what, ours, "-", "-");
     }
   }
-  if (node.empty()) std::printf("(node did not run: no comparison)\n");
+  if (node.empty())
+    std::printf("(node did not run: no comparison)\n");
   return 0;
 }

@@ -33,9 +33,11 @@ std::string CatalogueReply1M() {
 
 std::string MixedCp936Text1M() {
   // "获取成功 order 12345, 香港通道一" in code page 936.
-  const std::string piece = "\xBB\xF1\xC8\xA1\xB3\xC9\xB9\xA6 order 12345, \xCF\xE3\xB8\xDB\xCD\xA8\xB5\xC0\xD2\xBB\r\n";
+  const std::string piece =
+      "\xBB\xF1\xC8\xA1\xB3\xC9\xB9\xA6 order 12345, \xCF\xE3\xB8\xDB\xCD\xA8\xB5\xC0\xD2\xBB\r\n";
   std::string text;
-  while (text.size() < (1u << 20)) text += piece;
+  while (text.size() < (1u << 20))
+    text += piece;
   return text;
 }
 

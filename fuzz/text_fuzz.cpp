@@ -13,7 +13,8 @@
 namespace {
 
 void Check(bool condition) {
-  if (!condition) std::abort();
+  if (!condition)
+    std::abort();
 }
 
 // Splits the input at the first two 0x01 bytes into text, left marker and right marker.
@@ -21,12 +22,14 @@ std::vector<std::string_view> Split(std::string_view data) {
   std::vector<std::string_view> parts;
   for (int k = 0; k < 2; ++k) {
     const std::size_t cut = data.find('\x01');
-    if (cut == std::string_view::npos) break;
+    if (cut == std::string_view::npos)
+      break;
     parts.push_back(data.substr(0, cut));
     data.remove_prefix(cut + 1);
   }
   parts.push_back(data);
-  while (parts.size() < 3) parts.emplace_back();
+  while (parts.size() < 3)
+    parts.emplace_back();
   return parts;
 }
 
@@ -41,14 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   const int found = jiema::FindText(text, left, start, ignoreCase);
   Check(found == -1 || (found >= 1 && static_cast<std::size_t>(found) - 1 + left.size() <= text.size()));
-  if (found > 0 && !ignoreCase) Check(text.substr(static_cast<std::size_t>(found) - 1, left.size()) == left);
+  if (found > 0 && !ignoreCase)
+    Check(text.substr(static_cast<std::size_t>(found) - 1, left.size()) == left);
   const int last = jiema::FindTextReverse(text, left, start, ignoreCase);
   Check(last == -1 || (last >= 1 && static_cast<std::size_t>(last) - 1 + left.size() <= text.size()));
 
   const std::string between = jiema::TextBetween(text, left, right, start, ignoreCase);
   Check(between.size() <= text.size());
   std::vector<std::string> list;
-  const int count = jiema::TextBetweenAll(text, left, right, list, ignoreCase, start, "p", "s", true, true, start);
+  const int count =
+      jiema::TextBetweenAll(text, left, right, list, ignoreCase, start, "p", "s", true, true, start);
   Check(count == static_cast<int>(list.size()));
   Check(jiema::TextAfterMarker(text, left, start, ignoreCase).size() <= text.size());
   (void)jiema::IsAllDigits(text);

@@ -160,20 +160,23 @@ std::u16string EcmaUnescape(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
   const std::size_t size = text.size();
-  for (std::size_t k = 0; k < size; ++k) {
-    char16_t c = text[k];
-    if (c == u'%') {
-      long value = -1;
-      if (size - k >= 6 && text[k + 1] == u'u' && (value = HexRun(text, k + 2, 4)) >= 0) {
-        k += 5;
-      } else if (size - k >= 3 && (value = HexRun(text, k + 1, 2)) >= 0) {
-        k += 2;
-      }
-      if (value >= 0)
-        c = static_cast<char16_t>(value);
+  std::size_t run = 0;
+  for (std::size_t k = text.find(u'%'); k != std::u16string_view::npos; k = text.find(u'%', k + 1)) {
+    long value = -1;
+    std::size_t length = 0;
+    if (size - k >= 6 && text[k + 1] == u'u' && (value = HexRun(text, k + 2, 4)) >= 0) {
+      length = 6;
+    } else if (size - k >= 3 && (value = HexRun(text, k + 1, 2)) >= 0) {
+      length = 3;
+    } else {
+      continue;  // a '%' that starts no escape stays as it is
     }
-    out += c;
+    out.append(text.substr(run, k - run));
+    out += static_cast<char16_t>(value);
+    run = k + length;
+    k = run - 1;
   }
+  out.append(text.substr(run));
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "net/text_search.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace jiema {
 namespace {
@@ -70,6 +72,22 @@ class BoundaryMatcher {
   }
 
  private:
+  // Walks character boundaries up to `target` (or the first one past it). Eight bytes without a
+  // byte of 0x80 or above are eight single-byte characters and are stepped over at once.
+  void AdvanceTo(std::size_t target) {
+    while (boundary_ < target) {
+      if (target - boundary_ >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text_.data() + boundary_, sizeof word);
+        if ((word & 0x8080808080808080ull) == 0) {
+          boundary_ += 8;
+          continue;
+        }
+      }
+      boundary_ += StepAt(boundary_);
+    }
+  }
+
   std::size_t StepAt(std::size_t at) const {
     return IsCp936LeadByte(static_cast<unsigned char>(text_[at])) ? 2 : 1;
   }

@@ -17,33 +17,41 @@ constexpr std::string_view kApostropheMark = "\xA1\xAF";  // U+2019, right singl
 // Steps before evaluation, in one pass over the characters (each step replaces ASCII by ASCII or by a
 // whole double-byte character, so doing them together matches doing them one after the other):
 // CR LF -> "{$}", a CR then left at the start dropped, "\u" -> "%u" (every "\u" becomes "%u", so a
-// text that has one has them all changed), "'" -> U+2019.
+// text that has one has them all changed), "'" -> U+2019. Runs without a step to apply are copied
+// whole.
 std::string Prepare(std::string_view text) {
   const bool hasUnicodeEscape = FindText(text, "\\u") > 0;
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  std::size_t at = 0;
-  if (text.size() >= 1 && text[0] == '\r' && !(text.size() >= 2 && text[1] == '\n'))
-    at = 1;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (IsCp936LeadByte(static_cast<unsigned char>(c))) {
-      out.append(text.substr(at, 2));
+  const std::size_t size = text.size();
+  std::size_t at = (size >= 1 && text[0] == '\r' && !(size >= 2 && text[1] == '\n')) ? 1 : 0;
+  std::size_t run = at;
+  while (at < size) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (IsCp936LeadByte(c)) {
       at += 2;
-    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-      out.append(kLineBreakMark);
-      at += 2;
-    } else if (c == '\\' && hasUnicodeEscape && at + 1 < text.size() && text[at + 1] == 'u') {
-      out.append("%u");
-      at += 2;
-    } else if (c == '\'') {
-      out.append(kApostropheMark);
-      ++at;
-    } else {
-      out += c;
-      ++at;
+      continue;
     }
+    std::string_view replacement;
+    std::size_t length = 1;
+    if (c == '\r' && at + 1 < size && text[at + 1] == '\n') {
+      replacement = kLineBreakMark;
+      length = 2;
+    } else if (c == '\\' && hasUnicodeEscape && at + 1 < size && text[at + 1] == 'u') {
+      replacement = "%u";
+      length = 2;
+    } else if (c == '\'') {
+      replacement = kApostropheMark;
+    } else {
+      ++at;
+      continue;
+    }
+    out.append(text.substr(run, at - run)).append(replacement);
+    at += length;
+    run = at;
   }
+  if (run < size)
+    out.append(text.substr(run));
   return out;
 }
 
@@ -51,23 +59,32 @@ std::string Prepare(std::string_view text) {
 std::string Finish(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  const std::size_t size = text.size();
   std::size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (text.substr(at, 2) == kApostropheMark) {
-      out += '\'';
+  std::size_t run = 0;
+  while (at < size) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    std::string_view replacement;
+    std::size_t length = 0;
+    if (c == 0xA1 && text.substr(at, 2) == kApostropheMark) {
+      replacement = "'";
+      length = 2;
+    } else if (IsCp936LeadByte(c)) {
       at += 2;
-    } else if (IsCp936LeadByte(static_cast<unsigned char>(c))) {
-      out.append(text.substr(at, 2));
-      at += 2;
-    } else if (text.substr(at, 3) == kLineBreakMark) {
-      out.append("\r\n");
-      at += 3;
+      continue;
+    } else if (c == '{' && text.substr(at, 3) == kLineBreakMark) {
+      replacement = "\r\n";
+      length = 3;
     } else {
-      out += c;
       ++at;
+      continue;
     }
+    out.append(text.substr(run, at - run)).append(replacement);
+    at += length;
+    run = at;
   }
+  if (run < size)
+    out.append(text.substr(run));
   return out;
 }
 
