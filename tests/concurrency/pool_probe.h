@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,8 +12,8 @@
 namespace jiema::testing_util {
 
 // What the pool's task routines (plain functions) report to the running test. Each test gets a new
-// probe; old ones are never freed, so a worker still finishing after its test cannot touch freed
-// memory of the test's own making.
+// probe; old ones are kept, so a worker still finishing after its test cannot touch freed
+// memory of the test's own making (they are freed at program end).
 struct PoolProbe {
   TestGate gate;
   EventCounter started;
@@ -47,7 +48,11 @@ inline void BlockingTask(int id, int second) {
 
 class PoolTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_probe = probe_ = new PoolProbe; }
+  void SetUp() override {
+    static std::vector<std::unique_ptr<PoolProbe>> kept;
+    kept.push_back(std::make_unique<PoolProbe>());
+    g_probe = probe_ = kept.back().get();
+  }
   void TearDown() override {
     probe_->gate.Open();
     pool_.Close(1);

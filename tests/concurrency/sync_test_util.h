@@ -31,11 +31,10 @@ class TestGate {
 // Counts events and lets the test wait until a number of them has happened.
 class EventCounter {
  public:
+  // Notifies under the lock, so that a waiter that has seen the count may free the counter.
   void Add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
+    std::lock_guard lock(mutex_);
+    ++count_;
     changed_.notify_all();
   }
   bool WaitFor(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "concurrency/ui_event_pump.h"
 #include "sync_test_util.h"
@@ -15,8 +16,8 @@ using namespace std::chrono_literals;
 using testing_util::EventCounter;
 using testing_util::TestGate;
 
-// What the thread routines (plain functions) report to the running test; never freed, so a thread
-// left running cannot outlive its probe.
+// What the thread routines (plain functions) report to the running test; kept until program end, so
+// a thread left running by a test cannot outlive its probe.
 struct ThreadProbe {
   TestGate gate;
   EventCounter started;
@@ -45,7 +46,11 @@ struct CountingPump : UiEventPump {
 
 class ThreadObjectTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_probe = probe_ = new ThreadProbe; }
+  void SetUp() override {
+    static std::vector<std::unique_ptr<ThreadProbe>> kept;
+    kept.push_back(std::make_unique<ThreadProbe>());
+    g_probe = probe_ = kept.back().get();
+  }
   void TearDown() override {
     probe_->gate.Open();
     EXPECT_TRUE(thread_.Wait());

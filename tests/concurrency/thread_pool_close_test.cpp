@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "concurrency/ui_event_pump.h"
 #include "pool_probe.h"
@@ -130,6 +132,36 @@ TEST_F(PoolCloseTest, DestroyingAPoolWithRunningTasksLeavesTheWorkersSafe) {
   // The workers finish their tasks and close down what they share after the pool is gone; the
   // sanitizer builds would report any touch of freed memory.
   EXPECT_TRUE(probe_->finished.WaitFor(2));
+}
+
+testing_util::TestGate* g_never_opened = nullptr;
+
+void BlockForever(int, int) {
+  g_never_opened->Pass();
+}
+
+int BlockForeverThread(int) {
+  g_never_opened->Pass();
+  return 0;
+}
+
+// The process-wide pool and thread object are destroyed at program end while their threads still
+// run; the program must still end cleanly.
+TEST(ThreadsAtProgramEnd, ExitWithTasksStillRunningIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        g_never_opened = new testing_util::TestGate;
+        static ThreadPool pool;
+        static ThreadObject thread;
+        pool.Create(2, 2);
+        pool.Submit(&BlockForever);
+        pool.Submit(&BlockForever);
+        pool.Submit(&BlockForever);  // queued behind the two running ones
+        thread.Start(&BlockForeverThread);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
