@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -116,8 +117,8 @@ bool Simulator::Impl::Listen(Server& server, int wanted_port, int& bound, std::t
   server.set_keep_alive_timeout(opt.keep_alive_timeout_s);
   server.set_keep_alive_max_count(1000);
   server.set_tcp_nodelay(true);
-  const bool tls = std::is_same_v<Server, HttpsListener>;
-  auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) { Handle(req, res, tls); };
+  constexpr bool tls = std::is_same_v<Server, HttpsListener>;
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, tls); };
   server.Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
   if (wanted_port == 0) {
     bound = server.bind_to_any_port(opt.host);
@@ -131,7 +132,10 @@ bool Simulator::Impl::Listen(Server& server, int wanted_port, int& bound, std::t
   }
   server.RaiseBacklog();
   thread = std::thread([&server] { server.listen_after_bind(); });
-  while (!server.is_running())
+  // Requests that arrive before the accept loop runs wait in the backlog; this only makes Port()
+  // mean "accepting" for callers that probe with a short time-out.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!server.is_running() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::yield();
   return true;
 }
