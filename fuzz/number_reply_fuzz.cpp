@@ -27,6 +27,8 @@ const NumberApiClient& Client() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0)
     return 0;
+  // The rent reply's success word, and the word that ends the client's own success result.
+  static const std::string kRented = Utf8ToCp936("获取成功");
   static const std::string kSuccess = Utf8ToCp936("成功");
   g_reply = fuzz::AsText(bytes + 1, size - 1);
   const int selector = bytes[0] % 6;  // 5: no such platform
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string rented = Client().GetPhone("1", selector, 1, 0, {}, "name", "1.00", "0");
   if (selector > 4) {
     fuzz::Check(rented.empty());
-  } else if (text.find(kSuccess) == std::string::npos) {
+  } else if (text.find(kRented) == std::string::npos) {
     fuzz::Check(rented == text);
   } else {
     fuzz::Check(rented.size() >= kSuccess.size() && rented.substr(rented.size() - kSuccess.size()) == kSuccess);
