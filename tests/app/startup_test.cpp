@@ -70,6 +70,9 @@ TEST(AppContext, DestroysAdoptedObjectsInOrderThenReleasesTheSession) {
   testing::TempFolder folder;
   std::vector<std::string> log;
   struct Recorder {
+    // A constructor of its own: clang 14 has no parenthesised aggregate initialisation.
+    Recorder(std::vector<std::string>* l, std::string n, Session* s)
+        : log(l), name(std::move(n)), session(s) {}
     std::vector<std::string>* log;
     std::string name;
     Session* session;

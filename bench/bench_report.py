@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and writes docs/performance.md: every figure beside its comparison, both
+measured in this run, as medians of several repetitions.
+
+usage: bench_report.py BENCH_DIR OUTPUT.md [REPETITIONS]
+"""
+import datetime
+import json
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def log(text):
+    print("==> " + text, file=sys.stderr, flush=True)
+
+
+def gbench(bench_dir, name, repetitions, extra=()):
+    """Google Benchmark medians: {benchmark name: run entry of its median}."""
+    log("%s (%d repetitions)" % (name, repetitions))
+    out = subprocess.run([os.path.join(bench_dir, name), "--benchmark_format=json",
+                          "--benchmark_repetitions=%d" % repetitions,
+                          "--benchmark_report_aggregates_only=true", *extra],
+                         check=True, capture_output=True, text=True).stdout
+    data = json.loads(out[out.index("{"):])
+    return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def text_vs_node(bench_dir, repetitions):
+    """text_bench prints its own table against node; run it several times and take medians."""
+    rows = {}
+    for i in range(repetitions):
+        log("text_bench run %d/%d" % (i + 1, repetitions))
+        out = subprocess.run([os.path.join(bench_dir, "text_bench"), "--benchmark_min_time=0.2"],
+                             check=True, capture_output=True, text=True).stdout
+        table = out[out.index("workload"):].splitlines()[1:]
+        for line in table:
+            m = re.match(r"(.+?)\s+([\d.]+)\s+([\d.]+|-)\s+([\d.]+x|-)\s*$", line)
+            if m:
+                ours, node = float(m.group(2)), (float(m.group(3)) if m.group(3) != "-" else None)
+                rows.setdefault(m.group(1).strip(), []).append((ours, node))
+    result = []
+    for what, runs in rows.items():
+        ours = statistics.median(r[0] for r in runs)
+        nodes = [r[1] for r in runs if r[1] is not None]
+        node = statistics.median(nodes) if nodes else None
+        result.append((what, ours, node))
+    return result
+
+
+def python_requests(repetitions):
+    log("Python requests")
+    out = subprocess.run([sys.executable, os.path.join(HERE, "http_python_bench.py"), "1000",
+                          str(repetitions)], check=True, capture_output=True, text=True).stdout
+    data = json.loads(out)
+    return statistics.median(data["cpu_us_per_request"]), data["requests_version"]
+
+
+def panel_two(bench_dir):
+    path = os.path.join(bench_dir, "rental_panel_two_bench")
+    if not os.access(path, os.X_OK):
+        return None
+    log("rental_panel_two_bench (about a minute)")
+    return subprocess.run([path], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def fmt(value, digits=1):
+    return ("%." + str(digits) + "f") % value
+
+
+def main():
+    bench_dir, output = sys.argv[1], sys.argv[2]
+    reps = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    load = os.getloadavg()
+    cpu = "unknown CPU"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+
+    text = text_vs_node(bench_dir, reps)
+    http = gbench(bench_dir, "http_bench", reps, ["--benchmark_filter=threads:1$"])
+    py_cpu, py_version = python_requests(reps)
+    pool = gbench(bench_dir, "threadpool_bench", reps)
+    catalogue = gbench(bench_dir, "rental_bench", reps)
+    run = panel_two(bench_dir)
+
+    def cpu_us(name):
+        entry = http["%s/real_time/threads:1" % name]
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
+        return entry["cpu_time"] * scale, entry["real_time"] * scale
+
+    lines = ["# Performance", "",
+             "Written by `./run bench` (bench/bench_report.py) on %s: %s, %d CPUs, load average %.1f at the "
+             "start (the machine is shared, so absolute times vary; the ratios are measured side by side "
+             "in the same run). Figures are medians of %d repetitions." %
+             (datetime.date.today().isoformat(), cpu, os.cpu_count(), load[0], reps), "",
+             "## UnescapeUnicode and the text helpers vs node", "",
+             "| workload | jiema MB/s | node MB/s | ratio |", "|---|---:|---:|---:|"]
+    for what, ours, node in text:
+        lines.append("| %s | %s | %s | %s |" % (what, fmt(ours), fmt(node) if node else "-",
+                                                 (fmt(ours / node, 2) + "x") if node else "-"))
+
+    curl_cpu, curl_wall = cpu_us("BareCurlPost")
+    lines += ["", "## Client CPU per poll request (one POST, new connection each, loopback)", "",
+              "| client | CPU µs per request | wall µs per request | CPU vs bare libcurl |",
+              "|---|---:|---:|---:|"]
+    for name, label in (("HttpObjectFetchPost", "HttpObjectFetch (the poll's routine)"),
+                        ("HttpFetchPost", "HttpFetch (the release's routine)"),
+                        ("BareCurlPost", "bare libcurl easy handle")):
+        c, w = cpu_us(name)
+        lines.append("| %s | %s | %s | %sx |" % (label, fmt(c), fmt(w), fmt(c / curl_cpu, 2)))
+    lines.append("| Python requests %s | %s | - | %sx |" % (py_version, fmt(py_cpu), fmt(py_cpu / curl_cpu, 2)))
+    obj_cpu = cpu_us("HttpObjectFetchPost")[0]
+    lines += ["", "HttpObjectFetch uses %s of the CPU that Python requests needs for the same request "
+              "(ratio %sx). The C++ clients talk to a cpp-httplib server in the bench process (only the "
+              "client thread's CPU is counted); Python's server runs in a child process (only the client "
+              "process is counted)." % (fmt(100 * obj_cpu / py_cpu) + " %", fmt(py_cpu / obj_cpu, 1))]
+
+    lines += ["", "## ThreadPool vs boost::asio::thread_pool", "",
+              "| benchmark | threads | ThreadPool | asio | ThreadPool / asio |", "|---|---:|---:|---:|---:|"]
+    for kind, unit in (("Throughput", "ms (real)"), ("Latency", "µs submit-to-start")):
+        for arg in (1, 2, 4):
+            ours = pool.get("BM_%s_ThreadPool/%d%s" % (kind, arg, "/real_time" if kind == "Throughput" else "/manual_time"))
+            theirs = pool.get("BM_%s_AsioThreadPool/%d%s" % (kind, arg, "/real_time" if kind == "Throughput" else "/manual_time"))
+            if ours and theirs:
+                lines.append("| %s, %s | %d | %s | %s | %s |" % (kind, unit, arg, fmt(ours["real_time"], 2),
+                                                              fmt(theirs["real_time"], 2),
+                                                              fmt(ours["real_time"] / theirs["real_time"], 2)))
+
+    lines += ["", "## 20,000-project catalogue", "", "| benchmark | median ms |", "|---|---:|"]
+    for name, entry in sorted(catalogue.items()):
+        lines.append("| %s | %s |" % (name, fmt(entry["real_time"], 2)))
+    scan = catalogue.get("BM_PlainObjectScan")
+    load_ms = catalogue.get("BM_CatalogueReadAndLoad")
+    if scan and load_ms:
+        lines += ["", "Reading and loading the catalogue takes %sx the time of a plain scan over its objects."
+                  % fmt(load_ms["real_time"] / scan["real_time"], 1)]
+
+    lines += ["", "## 1,000 numbers on one CPU (panel two, the real 3 s poll wait)", ""]
+    lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
+
+    lines += ["", "## Cold start to the login window", "",
+              "Not measured: the window front end (src/ui) is not on this branch yet, so there is no "
+              "login window to time.", ""]
+    with open(output, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    log("wrote " + output)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,52 @@
+// NumberApiClient's reading of the rent and poll replies, fed by a request routine that answers with
+// the fuzz input, and the task's split of the rent result.
+#include <string>
+
+#include "fuzz_input.h"
+#include "net/cp936.h"
+#include "rental/task_steps.h"
+#include "service/http_routines.h"
+#include "service/number_api_client.h"
+
+using namespace jiema;
+
+namespace {
+
+std::string_view g_reply;
+
+const NumberApiClient& Client() {
+  static const NumberApiClient client(
+      "http://127.0.0.1:9", [] { return std::string("token"); },
+      HttpRoutines{[](const HttpFetchArgs&) { return std::string(g_reply); },
+                   [](const HttpObjectFetchArgs&) { return std::string(g_reply); }});
+  return client;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0)
+    return 0;
+  // The rent reply's success word, and the word that ends the client's own success result.
+  static const std::string kRented = Utf8ToCp936("获取成功");
+  static const std::string kSuccess = Utf8ToCp936("成功");
+  g_reply = fuzz::AsText(bytes + 1, size - 1);
+  const int selector = bytes[0] % 6;  // 5: no such platform
+  const std::string text = ReplyText(g_reply);
+
+  const std::string rented = Client().GetPhone("1", selector, 1, 0, {}, "name", "1.00", "0");
+  if (selector > 4) {
+    fuzz::Check(rented.empty());
+  } else if (text.find(kRented) == std::string::npos) {
+    fuzz::Check(rented == text);
+  } else {
+    fuzz::Check(rented.size() >= kSuccess.size() && rented.substr(rented.size() - kSuccess.size()) == kSuccess);
+  }
+  for (int piece = 1; piece <= 4; ++piece)
+    fuzz::Check(task_steps::RentPiece(rented, piece).size() <= rented.size());
+
+  const std::string polled = Client().GetMessage("1", "13800000000", selector, "7", "name", "1.00");
+  fuzz::Check(selector > 4 ? polled.empty() : polled == text);
+  (void)Client().CancelPhone("1", "13800000000", selector);
+  return 0;
+}

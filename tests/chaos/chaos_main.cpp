@@ -1,0 +1,24 @@
+// `./run chaos`: the full chaos run. Prints its figures; exit status 1 when a rule is broken.
+//   chaos_run [numbers] [seed]
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "chaos_run.h"
+
+int main(int argc, char** argv) {
+  jiema::chaos::ChaosConfig config;
+  if (argc > 1) {
+    config.numbers = std::atoi(argv[1]);
+  }
+  if (argc > 2) {
+    config.seed = std::strtoull(argv[2], nullptr, 10);
+  }
+  std::cout << "chaos run: " << config.numbers << " numbers, seed " << config.seed << ", poll wait "
+            << 3000 / config.timeScale << " ms, " << config.pollCount << " polls, SMS after " << config.smsMinMs
+            << ".." << config.smsMaxMs << " ms, each fault kind at " << config.faultRate * 100
+            << "% of rents and polls\n";
+  const auto figures = jiema::chaos::RunChaos(config, &std::cout);
+  jiema::chaos::PrintFigures(figures, std::cout);
+  return figures.problems.empty() ? 0 : 1;
+}
