@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const std::string_view item = items[i];
       fuzz::Check(!(item.size() >= 8 && item.substr(item.size() - 8) == "=deleted"));
       // No exact repeats survive the merge.
-      fuzz::Check(std::find(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(), item) == items.end());
+      fuzz::Check(std::find(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(), item) ==
+                  items.end());
     }
     fuzz::Check(merged.size() <= sent.size() + received.size() + 2);
   }

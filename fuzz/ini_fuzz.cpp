@@ -27,7 +27,8 @@ void WriteFile(const std::filesystem::path& file, std::string_view content) {
 }
 
 bool Trimmed(std::string_view text) {
-  return text.empty() || (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t');
+  return text.empty() ||
+         (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t');
 }
 
 // Names and values that the file format can carry unchanged: no line breaks, nothing that trimming,
@@ -39,7 +40,8 @@ bool Representable(std::string_view section, std::string_view key, std::string_v
   if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
       (!key.empty() && key.front() == '['))
     return false;
-  return !(value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front());
+  return !(value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front());
 }
 
 }  // namespace

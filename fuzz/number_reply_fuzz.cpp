@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else if (text.find(kRented) == std::string::npos) {
     fuzz::Check(rented == text);
   } else {
-    fuzz::Check(rented.size() >= kSuccess.size() && rented.substr(rented.size() - kSuccess.size()) == kSuccess);
+    fuzz::Check(rented.size() >= kSuccess.size() &&
+                rented.substr(rented.size() - kSuccess.size()) == kSuccess);
   }
   for (int piece = 1; piece <= 4; ++piece)
     fuzz::Check(task_steps::RentPiece(rented, piece).size() <= rented.size());

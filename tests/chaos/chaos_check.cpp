@@ -56,7 +56,8 @@ bool ReleasedUnderOtherPlatform(const std::vector<sim::LoggedRequest>& log, cons
       continue;
     }
     const std::string body = request.body + "&";
-    if (Digits(TextBetween(body, "phone=", "&")) == phone && TextBetween(body, "platform_id=", "&") != platform) {
+    if (Digits(TextBetween(body, "phone=", "&")) == phone &&
+        TextBetween(body, "platform_id=", "&") != platform) {
       return true;
     }
   }
@@ -179,9 +180,9 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
   }
   figures.manualReleasedInLedger = manualReleased;
   if (figures.released != figures.timeoutReleasedInLedger + manualReleased) {
-    problem("the ledger holds " + std::to_string(figures.released) + " released orders, the replies confirm " +
-            std::to_string(figures.timeoutReleasedInLedger) + " time-out and " + std::to_string(manualReleased) +
-            " manual releases");
+    problem("the ledger holds " + std::to_string(figures.released) +
+            " released orders, the replies confirm " + std::to_string(figures.timeoutReleasedInLedger) +
+            " time-out and " + std::to_string(manualReleased) + " manual releases");
   }
   if (figures.failureCount != figures.timeoutCancels) {
     problem("failure counter " + std::to_string(figures.failureCount) + " but " +
@@ -196,25 +197,26 @@ void PrintFigures(const ChaosFigures& f, std::ostream& out) {
   out << "chaos run: " << f.seconds << " s\n"
       << "  user: " << f.panelOneClicks << " panel-one clicks, " << f.panelTwoClicks << " panel-two clicks, "
       << f.rowCommands << " row commands, " << f.releaseAlls << " release-alls\n"
-      << "  requests: " << f.rentRequests << " rents, " << f.pollRequests << " polls; faults injected: "
-      << f.faultsInjected << " (";
+      << "  requests: " << f.rentRequests << " rents, " << f.pollRequests
+      << " polls; faults injected: " << f.faultsInjected << " (";
   for (std::size_t i = 0; i < f.faultsByKind.size(); ++i) {
     out << (i ? ", " : "") << f.faultsByKind[i].first << " " << f.faultsByKind[i].second;
   }
   out << ")\n"
       << "  ledger: " << f.rentedByService << " orders: " << f.delivered << " delivered, " << f.released
-      << " released, " << f.blacklisted << " blacklisted, " << f.expired << " expired, " << f.leftRented.size()
-      << " left rented\n";
+      << " released, " << f.blacklisted << " blacklisted, " << f.expired << " expired, "
+      << f.leftRented.size() << " left rented\n";
   for (const LeftRented& left : f.leftRented) {
     out << "    left rented: order " << left.orderId << " " << left.phone << ": "
         << (left.reason.empty() ? "NO REASON" : left.reason) << "\n";
   }
   out << "  failure counter " << f.failureCount << " = time-out releases sent " << f.timeoutCancels
       << " = released in the ledger " << f.timeoutReleasedInLedger << " + already delivered "
-      << f.timeoutAfterDelivery << " + unknown to the service (released by hand before, or sent under another channel) "
-      << f.timeoutAfterManualRelease << " + other "
-      << f.timeoutOther << "\n"
-      << "  manual releases in the ledger: " << f.manualReleasedInLedger << "; rows with a code: " << f.rowsWithCode << " (" << f.rowsWithCodeOnly
+      << f.timeoutAfterDelivery
+      << " + unknown to the service (released by hand before, or sent under another channel) "
+      << f.timeoutAfterManualRelease << " + other " << f.timeoutOther << "\n"
+      << "  manual releases in the ledger: " << f.manualReleasedInLedger
+      << "; rows with a code: " << f.rowsWithCode << " (" << f.rowsWithCodeOnly
       << " of them without SMS text: reply cut after the code)"
       << "\n";
   for (const std::string& p : f.problems) {

@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     config.seed = std::strtoull(argv[2], nullptr, 10);
   }
   std::cout << "chaos run: " << config.numbers << " numbers, seed " << config.seed << ", poll wait "
-            << 3000 / config.timeScale << " ms, " << config.pollCount << " polls, SMS after " << config.smsMinMs
-            << ".." << config.smsMaxMs << " ms, each fault kind at " << config.faultRate * 100
-            << "% of rents and polls\n";
+            << 3000 / config.timeScale << " ms, " << config.pollCount << " polls, SMS after "
+            << config.smsMinMs << ".." << config.smsMaxMs << " ms, each fault kind at "
+            << config.faultRate * 100 << "% of rents and polls\n";
   const auto figures = jiema::chaos::RunChaos(config, &std::cout);
   jiema::chaos::PrintFigures(figures, std::cout);
   return figures.problems.empty() ? 0 : 1;

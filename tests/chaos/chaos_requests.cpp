@@ -13,9 +13,10 @@ bool Has(std::string_view text, std::string_view utf8) {
 
 }  // namespace
 
-std::string RecordingRequests::GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                                        std::string_view phone, std::string_view nameOrCountryCode,
-                                        std::string_view price, std::string_view countryId) {
+std::string RecordingRequests::GetPhone(std::string_view projectId, int selector, int realCard,
+                                        int phoneGiven, std::string_view phone,
+                                        std::string_view nameOrCountryCode, std::string_view price,
+                                        std::string_view countryId) {
   std::string reply =
       inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
   std::lock_guard lock(mutex_);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "chaos_check.h"
@@ -74,8 +74,8 @@ std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {
 struct Rig {
   Rig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests, int timeScale)
       : catalogues(models.one.project, models.two.project, models.two.country),
-        context{models, catalogues, run,  numberRequests, catalogueRequests, ui, rowLock, pool, monitor, threads,
-                {}} {
+        context{models,  catalogues, run, numberRequests, catalogueRequests, ui, rowLock, pool,
+                monitor, threads,    {}} {
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
     };
@@ -93,7 +93,8 @@ struct Rig {
 
 class User {
  public:
-  User(const ChaosConfig& config, Rig& rig, Observations& seen) : rig_(rig), seen_(seen), random_(config.seed) {}
+  User(const ChaosConfig& config, Rig& rig, Observations& seen)
+      : rig_(rig), seen_(seen), random_(config.seed) {}
 
   void Act(ChaosFigures& figures) {
     const int roll = Draw(0, 99);
@@ -250,16 +251,18 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   }
 
   HttpRoutines routines = SystemHttpRoutines();
-  routines.object_fetch = [fetch = routines.object_fetch, seconds = config.requestTimeoutS](
-                              const HttpObjectFetchArgs& args) {
+  routines.object_fetch = [fetch = routines.object_fetch,
+                           seconds = config.requestTimeoutS](const HttpObjectFetchArgs& args) {
     HttpObjectFetchArgs shorter = args;
     shorter.timeoutSeconds = seconds;
     return fetch(shorter);
   };
-  NumberApiClient client(base, [&token] { return token; }, routines);
+  NumberApiClient client(
+      base, [&token] { return token; }, routines);
   ApiNumberRequests api(client);
   RecordingRequests requests(api, std::this_thread::get_id());
-  ApiCatalogueRequests catalogue(base, [&token] { return token; }, routines);
+  ApiCatalogueRequests catalogue(
+      base, [&token] { return token; }, routines);
   auto rig = std::make_unique<Rig>(requests, catalogue, config.timeScale);
   Observations seen;
 
@@ -284,8 +287,8 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
     }
     user.Act(figures);
     if (progress && figures.panelOneClicks + figures.panelTwoClicks > 0 && requests.RentCalls() % 50 == 0) {
-      *progress << "  rent requests: " << requests.RentCalls() << ", tasks running: " << rig->threads.Running()
-                << "\n";
+      *progress << "  rent requests: " << requests.RentCalls()
+                << ", tasks running: " << rig->threads.Running() << "\n";
     }
   }
   // Every task runs to its end (SMS, time-out, command, stop flag); then the window closes.

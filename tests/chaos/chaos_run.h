@@ -44,12 +44,12 @@ struct ChaosFigures {
   int panelOneClicks = 0, panelTwoClicks = 0, releaseAlls = 0, rowCommands = 0;
   // The failure counter, summed over the panel-one runs that reset it.
   int failureCount = 0;
-  int timeoutCancels = 0;            // releases sent by tasks on time-out
-  int timeoutReleasedInLedger = 0;   //   of which the service released the number
-  int timeoutAfterDelivery = 0;      //   of which the service had delivered (the last poll's reply lost)
-  int timeoutAfterManualRelease = 0; //   of which the number had been released or blacklisted by hand
+  int timeoutCancels = 0;             // releases sent by tasks on time-out
+  int timeoutReleasedInLedger = 0;    //   of which the service released the number
+  int timeoutAfterDelivery = 0;       //   of which the service had delivered (the last poll's reply lost)
+  int timeoutAfterManualRelease = 0;  //   of which the number had been released or blacklisted by hand
   int timeoutOther = 0;
-  int manualReleasedInLedger = 0;    // releases by release-all, row commands and the exit release
+  int manualReleasedInLedger = 0;  // releases by release-all, row commands and the exit release
   int rowsWithCode = 0;
   int rowsWithCodeOnly = 0;
   std::vector<std::string> problems;  // every broken rule, in words; empty when the run is sound

@@ -140,17 +140,21 @@ CaptureServer::~CaptureServer() {
   }
   {
     std::lock_guard lock(mutex_);
-    // Closing (not only shutting down) wakes a receive blocked in another thread under Winsock too.
     for (Socket& client : clients_) {
       if (client != kNoSocket) {
-        ShutdownBoth(client);
-        CloseSocket(client);
-        client = kNoSocket;
+        WakeReceiver(client);
       }
     }
   }
   for (std::thread& worker : workers_) {
     worker.join();
+  }
+  // Only now, with every serving thread gone, may the remaining sockets be closed.
+  for (Socket& client : clients_) {
+    if (client != kNoSocket) {
+      CloseSocket(client);
+      client = kNoSocket;
+    }
   }
   CloseSocket(listener_);
 }

@@ -73,6 +73,15 @@ void ShutdownBoth(Socket s) {
 #endif
 }
 
+void WakeReceiver(Socket& s) {
+#ifdef _WIN32
+  ::closesocket(s);
+  s = kNoSocket;
+#else
+  ::shutdown(s, SHUT_RDWR);
+#endif
+}
+
 void CloseSocket(Socket s) {
 #ifdef _WIN32
   ::closesocket(s);

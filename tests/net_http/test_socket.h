@@ -35,6 +35,11 @@ Socket ConnectLoopback(int port);
 std::string ReceiveSome(Socket s, std::size_t max = 16384);
 bool SendAll(Socket s, std::string_view bytes);
 void ShutdownBoth(Socket s);
+// Wakes a thread blocked in a receive on `s`. POSIX: a shutdown, which keeps the descriptor ours so
+// that it can be closed after that thread has been joined (closing first would let the number be
+// reused under the thread's feet). Winsock: only closing wakes the receive for sure, so the socket is
+// closed here and set to kNoSocket.
+void WakeReceiver(Socket& s);
 void CloseSocket(Socket s);
 // Closes with an immediate reset (RST) instead of an orderly close.
 void ResetSocket(Socket s);
