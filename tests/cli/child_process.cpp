@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+extern char** environ;
 
 namespace jiema::testing {
 
@@ -15,7 +19,7 @@ ChildProcess::~ChildProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (const int fd : {out_fd_, err_fd_}) {
+  for (const int fd : {out_fd_, err_fd_, terminal_fd_}) {
     if (fd >= 0) {
       ::close(fd);
     }
@@ -30,13 +34,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
     return false;
   }
-  std::vector<std::string> argv_text{program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
+  Launch launch(program, args, environment);
   pid_ = ::fork();
   if (pid_ < 0) {
     return false;
@@ -48,15 +46,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
       ::close(fd);
     }
-    for (const auto& [name, value] : environment) {
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    // The test runner may block signals; the program must start with the default handling.
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    Exec(launch);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -69,6 +59,77 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   ::close(in[1]);
   out_fd_ = out[0];
   err_fd_ = err[0];
+  return true;
+}
+
+ChildProcess::Launch::Launch(const std::string& program, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& environment)
+    : path(program) {
+  texts.push_back(program);
+  texts.insert(texts.end(), args.begin(), args.end());
+  const std::size_t arg_count = texts.size();
+  std::map<std::string, std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const auto equals = text.find('=');
+    merged[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : environment) {
+    merged[name] = value;
+  }
+  for (const auto& [name, value] : merged) {
+    texts.push_back(name + "=" + value);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    (i < arg_count ? argv : envp).push_back(texts[i].data());
+  }
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+}
+
+// In the child between fork and exec: only async-signal-safe calls.
+void ChildProcess::Exec(Launch& launch) {
+  // The test runner may block signals; the program must start with the default handling.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
+  ::_exit(127);
+}
+
+bool ChildProcess::StartInTerminal(const std::string& program, const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& environment, int columns) {
+  struct winsize size {};
+  size.ws_row = 40;
+  size.ws_col = static_cast<unsigned short>(columns);
+  int master = -1;
+  Launch launch(program, args, environment);
+  pid_ = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid_ < 0) {
+    return false;
+  }
+  if (pid_ == 0) {
+    Exec(launch);
+  }
+  terminal_fd_ = master;
+  out_fd_ = ::dup(master);
+  return out_fd_ >= 0;
+}
+
+bool ChildProcess::Type(const std::string& text) {
+  return terminal_fd_ >= 0 &&
+         ::write(terminal_fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool ChildProcess::ReadUntil(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (out_.find(text) == std::string::npos) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || out_fd_ < 0) {
+      return false;
+    }
+    Pump(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+  }
   return true;
 }
 

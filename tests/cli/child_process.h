@@ -22,6 +22,15 @@ class ChildProcess {
   bool Start(const std::string& program, const std::vector<std::string>& args,
              const std::map<std::string, std::string>& environment, const std::string& input);
 
+  // Starts `program` on a new pseudo-terminal of `columns` columns that is its standard input, output
+  // and error (all output is read as standard output).
+  bool StartInTerminal(const std::string& program, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& environment, int columns);
+  // Types `text` into the terminal.
+  bool Type(const std::string& text);
+  // Reads output until it holds `text`; false at its end or when `limit` passed first.
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit);
+
   // The next line of standard output (without its line break); false at the end of the output or
   // when `limit` passed first. Standard error is collected meanwhile.
   bool ReadLine(std::string& line, std::chrono::milliseconds limit);
@@ -39,7 +48,19 @@ class ChildProcess {
   // Reads what is available within `limit`; false when both outputs have ended.
   bool Pump(std::chrono::milliseconds limit);
 
+  // What exec needs, prepared before the fork: the child of a threaded process may not allocate.
+  struct Launch {
+    Launch(const std::string& program, const std::vector<std::string>& args,
+           const std::map<std::string, std::string>& environment);
+    std::string path;
+    std::vector<std::string> texts;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+  };
+  [[noreturn]] static void Exec(Launch& launch);
+
   pid_t pid_ = -1;
+  int terminal_fd_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
   std::string out_;

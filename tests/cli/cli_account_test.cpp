@@ -8,6 +8,8 @@
 namespace jiema::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST_F(CliAgainstService, EveryCommandExplainsItself) {
   const Result overview = Run({"--help"});
   EXPECT_EQ(overview.code, 0);
@@ -90,6 +92,17 @@ TEST_F(CliAgainstService, LoginAsksForThePasswordAndSavesItWhereTheWindowsReadIt
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["email"].text, "demo@jiema.test");
   EXPECT_EQ(lines[0]["balance"].text, "100.00");
+}
+
+TEST_F(CliAgainstService, OnATerminalThePasswordIsAskedForWithoutEcho) {
+  ChildProcess child;
+  ASSERT_TRUE(child.StartInTerminal(JIEMA_CLI_PATH, {"login", "--user", "demo"}, environment, 100));
+  ASSERT_TRUE(child.ReadUntil("密码: ", 30s)) << child.Stdout();
+  ASSERT_TRUE(child.Type("demo123\n"));
+  EXPECT_EQ(child.Wait(30s), 0) << child.Stdout();
+  EXPECT_NE(child.Stdout().find("demo@jiema.test"), std::string::npos) << child.Stdout();
+  EXPECT_EQ(child.Stdout().find("demo123"), std::string::npos) << child.Stdout();
+  EXPECT_EQ(CredentialStore(ConfigFolder()).Load().password, "demo123");
 }
 
 TEST_F(CliAgainstService, LoginReadsAccountAndPasswordFromAPipe) {

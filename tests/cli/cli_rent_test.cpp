@@ -127,6 +127,42 @@ TEST_F(CliAgainstService, PanelTwoRunEndsWithZeroWhenEveryNumberGotItsSms) {
   EXPECT_EQ(events.done["exit_code"].number, 0);
 }
 
+TEST_F(CliAgainstService, OnATerminalTheListIsRedrawnInPlace) {
+  LogIn();
+  environment["TERM"] = "xterm";
+  ChildProcess child;
+  constexpr int kColumns = 60;
+  ASSERT_TRUE(child.StartInTerminal(
+      JIEMA_CLI_PATH, {"rent", "--panel", "two", "--project", "3", "--polls", "1"}, environment, kColumns));
+  EXPECT_EQ(child.Wait(60s), 2) << child.Stdout();
+  const std::string& screen = child.Stdout();
+  // Each drawing after the first goes back over the header and the row and clears from there.
+  EXPECT_NE(screen.find("\x1b[2A\r\x1b[J序号"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("第[1]次"), std::string::npos);
+  EXPECT_NE(screen.find("已超时释放"), std::string::npos);
+  EXPECT_EQ(screen.find("\t"), std::string::npos);
+  EXPECT_EQ(screen.find("\"event\""), std::string::npos);
+  // No line is wider than the terminal, so that going back up never lands inside a wrapped line.
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    const auto end = screen.find('\n', start);
+    std::string line = screen.substr(start, end - start);
+    start = end == std::string::npos ? screen.size() : end + 1;
+    if (const auto clear = line.rfind("\x1b[J"); clear != std::string::npos) {
+      line = line.substr(clear + 3);
+    }
+    std::size_t cells = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(line[i]);
+      cells += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xE0 ? 2 : byte >= 0x20 ? 1 : 0;
+    }
+    EXPECT_LT(cells, static_cast<std::size_t>(kColumns)) << line;
+  }
+  const auto ledger = service.Ledger();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].state, sim::OrderState::kReleased);
+}
+
 TEST_F(CliAgainstService, AnInterruptReleasesTheNumbersStillHeld) {
   const struct {
     std::vector<std::string> args;

@@ -96,7 +96,6 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   if (!IsTerminal(StdStream::kIn) || tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0) {
     return ReadLineFromStdin(line);
   }
-  Prompt(prompt);
   struct sigaction restore {};
   restore.sa_handler = &RestoreEchoAndDie;
   sigemptyset(&restore.sa_mask);
@@ -110,6 +109,8 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   silent.c_lflag |= ECHONL;
   g_echo_off = 1;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+  // Only now that echo is off: whoever waits for the prompt may type at once.
+  Prompt(prompt);
   const bool read = ReadLineFromStdin(line);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
   g_echo_off = 0;
