@@ -67,7 +67,7 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
   LogIn();
   ChildProcess child;
   ASSERT_TRUE(Start(child, {"rent", "--panel", "one", "--channel", "1", "--project", "1", "--count", "2",
-                            "--polls", "2", "--json"}));
+                            "--polls", "2", "--virtual", "--json"}));
   ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
   const auto ledger_before = service.Ledger();
   ASSERT_EQ(ledger_before.size(), 2u);
@@ -95,6 +95,13 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
     }
   }
   EXPECT_EQ(received, 1);
+  // Channel 1 is platform 10; without the real-card tick its rent asks for no particular card type.
+  const auto rents = Requests("/api/get/phone");
+  ASSERT_EQ(rents.size(), 2u);
+  for (const auto& rent : rents) {
+    EXPECT_EQ(rent.body.rfind("platform_id=10&project_id=1001&virtual=&phone=&project_name=", 0), 0u)
+        << rent.body;
+  }
   EXPECT_EQ(events.done["rows"].number, 2);
   EXPECT_EQ(events.done["received"].number, 1);
   EXPECT_EQ(events.done["missed"].number, 1);

@@ -37,7 +37,8 @@ int RunProjects(const ParsedCommand& command) {
       if (one) {
         item.Add("country_id", rows[i].countryId);
       }
-      list += (i == 0 ? "" : ",") + item.Text();
+      list += i == 0 ? "" : ",";
+      list += item.Text();
     }
     JsonObject out;
     out.Add("panel", one ? "one" : "two");
@@ -81,11 +82,12 @@ int RunCountries(const ParsedCommand& command) {
   if (command.json) {
     std::string list = "[";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      list += (i == 0 ? "" : ",") + JsonObject()
-                                        .Add("index", static_cast<int>(i) + 1)
-                                        .Add("code", FromLocal(entries[i].code))
-                                        .Add("name", FromLocal(entries[i].name))
-                                        .Text();
+      list += i == 0 ? "" : ",";
+      list += JsonObject()
+                  .Add("index", static_cast<int>(i) + 1)
+                  .Add("code", FromLocal(entries[i].code))
+                  .Add("name", FromLocal(entries[i].name))
+                  .Text();
     }
     PrintLine(JsonObject().AddRaw("countries", list + "]").Text());
     return kExitOk;

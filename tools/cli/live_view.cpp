@@ -110,7 +110,8 @@ void LiveView::EmitRow(int position, const NumberRowCells& cells) {
   }
   std::string line;
   for (const auto& cell : ShownCells(cells)) {
-    line += (line.empty() ? "" : "\t") + FitCells(cell, DisplayWidth(cell), false);
+    line += line.empty() ? "" : "\t";
+    line += FitCells(cell, DisplayWidth(cell), false);
   }
   PrintLine(line);
 }

@@ -3,9 +3,14 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <utility>
 
 #include "platform/console.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004  // Windows 10's console; older ones refuse it
+#endif
 
 namespace jiema {
 namespace {
