@@ -17,6 +17,8 @@ bool IsTerminal(StdStream stream);
 // Width of the terminal behind standard output in character cells; 0 when it is not a terminal or
 // the width is unknown.
 int TerminalColumns();
+// Its height in lines; 0 likewise.
+int TerminalRows();
 
 // Makes standard output and standard error take UTF-8 bytes and, on a terminal, understand the cursor
 // controls of VT100 ("ESC [ n A", "ESC [ J"). Returns false when the terminal cannot move the cursor

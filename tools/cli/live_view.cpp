@@ -43,7 +43,8 @@ RunOutcome Outcome(const std::vector<NumberListModel::Row>& rows) {
   return outcome;
 }
 
-LiveView::LiveView(ViewMode mode, Panel panel, int columns) : mode_(mode), panel_(panel), columns_(columns) {}
+LiveView::LiveView(ViewMode mode, Panel panel, int columns, int rows)
+    : mode_(mode), panel_(panel), columns_(columns), rows_(rows) {}
 
 void LiveView::Update(const NumberListModel::Snapshot& list) {
   if (list.list != listId_) {
@@ -69,15 +70,20 @@ void LiveView::Update(const NumberListModel::Snapshot& list) {
 
 void LiveView::Redraw(const NumberListModel::Snapshot& list) {
   std::vector<NumberRowCells> cells;
-  std::vector<std::vector<std::string>> table;
   for (const auto& row : list.rows) {
     cells.push_back(row.cells);
-    table.push_back(ShownCells(row.cells));
   }
   if (cells == shown_ && drawnLines_ > 0) {
     return;
   }
   shown_ = std::move(cells);
+  // The header, the rows and the line the cursor rests on must fit on the screen.
+  const std::size_t room = rows_ > 3 ? static_cast<std::size_t>(rows_ - 3) : shown_.size();
+  const std::size_t first = shown_.size() > room ? shown_.size() - room : 0;
+  std::vector<std::vector<std::string>> table;
+  for (std::size_t i = first; i < shown_.size(); ++i) {
+    table.push_back(ShownCells(shown_[i]));
+  }
   const int width = columns_ > 1 ? columns_ - 1 : 0;
   std::string text;
   if (drawnLines_ > 0) {

@@ -30,7 +30,9 @@ RunOutcome Outcome(const std::vector<NumberListModel::Row>& rows);
 // Shows a panel's number list as it changes. Texts of the rows are the core's (code page 936).
 class LiveView {
  public:
-  LiveView(ViewMode mode, Panel panel, int columns);
+  // `columns` and `rows`: the terminal's size for the redrawn table (0: unknown). A list taller than the
+  // terminal shows its last rows, since going back up past the top of the screen is not possible.
+  LiveView(ViewMode mode, Panel panel, int columns, int rows);
 
   // Shows what changed since the last call (everything on the first call, or after the list was
   // emptied and so took a new identity).
@@ -49,6 +51,7 @@ class LiveView {
   ViewMode mode_;
   Panel panel_;
   int columns_;
+  int rows_;
   std::uint64_t listId_ = 0;
   std::vector<NumberRowCells> shown_;
   int drawnLines_ = 0;

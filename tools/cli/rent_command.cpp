@@ -91,6 +91,7 @@ struct Wakeup {
   std::mutex mutex;
   std::condition_variable changed;
   std::atomic<int> interrupts{0};
+  std::atomic<bool> renting{false};  // from the start of the run: an interrupt releases
   std::uint64_t events = 0;
 
   void Notify() {
@@ -107,6 +108,10 @@ Wakeup& TheWakeup() {
 
 void OnInterrupt() {
   Wakeup& wakeup = TheWakeup();
+  if (!wakeup.renting.load()) {
+    WriteErr("jiema-cli: interrupted\n");  // nothing rented yet: nothing to give back
+    std::_Exit(kExitError);
+  }
   if (wakeup.interrupts.fetch_add(1) > 0) {
     WriteErr("jiema-cli: interrupted again: ending without waiting for the release\n");
     std::_Exit(kExitError);
@@ -189,7 +194,7 @@ int RunRent(const ParsedCommand& command) {
     WriteErr("jiema-cli: Ctrl-C cannot be caught here: it would end the program without releasing\n");
   }
   Client client;
-  if (!client.SignInSaved() || Interrupted()) {
+  if (!client.SignInSaved()) {
     return kExitError;
   }
   RentalSession session(client);
@@ -197,15 +202,13 @@ int RunRent(const ParsedCommand& command) {
     ErrorLine(error);
     return kExitError;
   }
-  if (Interrupted()) {
-    return kExitError;
-  }
   RentalContext& context = session.context();
   Wakeup& wakeup = TheWakeup();
   context.models.feed.SetListener([&wakeup] { wakeup.Notify(); });
   const Panel panel = options.panel.panel;
   NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
-  LiveView view(ChooseMode(command.json), panel, TerminalColumns());
+  LiveView view(ChooseMode(command.json), panel, TerminalColumns(), TerminalRows());
+  wakeup.renting.store(true);
   if (!StartRun(session, options)) {
     ErrorLine("no thread could be started for the run");
     return kExitError;

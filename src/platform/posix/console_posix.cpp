@@ -78,6 +78,14 @@ int TerminalColumns() {
   return size.ws_col;
 }
 
+int TerminalRows() {
+  struct winsize size {};
+  if (!IsTerminal(StdStream::kOut) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    return 0;
+  }
+  return size.ws_row;
+}
+
 bool PrepareConsoleOutput() {
   const char* term = std::getenv("TERM");
   const bool dumb = term == nullptr || std::string_view(term) == "dumb";

@@ -118,6 +118,14 @@ int TerminalColumns() {
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+int TerminalRows() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(Handle(StdStream::kOut), &info)) {
+    return 0;
+  }
+  return info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
 bool PrepareConsoleOutput() {
   SetConsoleOutputCP(CP_UTF8);
   HANDLE out = Handle(StdStream::kOut);
