@@ -216,7 +216,7 @@ TEST_F(CliAgainstService, BlacklistAndReleaseByPhoneAndTheSpecifiedNumberRun) {
   const std::string phone = ledger[0].phone;
   EXPECT_EQ(ledger[0].state, sim::OrderState::kReleased);
 
-  // The specified-number run rents the same number again.
+  // The run for a given number rents the same number again.
   ChildProcess again;
   ASSERT_TRUE(Start(again, {"rent", "--panel", "one", "--channel", "2", "--project", "2", "--phone", phone,
                             "--polls", "3", "--json"}));

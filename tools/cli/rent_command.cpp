@@ -1,4 +1,4 @@
-// rent: a panel's acquisition run (or the specified-number run) with the number list shown live.
+// rent: a panel's acquisition run (or the run for one given number) with the number list shown live.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
