@@ -61,7 +61,13 @@ int RunLogin(const ParsedCommand& command) {
     ErrorLine("sign-in failed");
     return kExitError;
   }
-  WriteErr("credentials saved in " + PathText(client.app().credentials().file()) + "\n");
+  // The login window does not report a failed save; the file is read back to tell the user.
+  const std::string file = PathText(client.app().credentials().file());
+  if (client.app().credentials().Load().account.empty()) {
+    WriteErr("jiema-cli: the credentials could not be saved in " + file + "\n");
+  } else {
+    WriteErr("credentials saved in " + file + "\n");
+  }
   PrintAccount(client, command.json);
   return kExitOk;
 }
