@@ -101,6 +101,9 @@ class CliAgainstService : public ::testing::Test {
     return found;
   }
 
+  // The order of `phone` in `ledger`, which must outlive the result.
+  const sim::OrderRecord* Order(std::vector<sim::OrderRecord>&& ledger,
+                                const std::string& phone) const = delete;
   const sim::OrderRecord* Order(const std::vector<sim::OrderRecord>& ledger, const std::string& phone) const {
     for (const auto& order : ledger) {
       if (order.phone == phone) {

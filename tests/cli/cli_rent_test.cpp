@@ -77,8 +77,9 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
   const RunEvents events = Collect(JsonLines(child.Stdout()));
   ASSERT_EQ(events.rows.size(), 2u);
   int received = 0;
+  const auto ledger = service.Ledger();
   for (const auto& [number, row] : events.rows) {
-    const sim::OrderRecord* order = Order(service.Ledger(), row["phone"].text);
+    const sim::OrderRecord* order = Order(ledger, row["phone"].text);
     ASSERT_NE(order, nullptr) << row["phone"].text;
     EXPECT_FALSE(row["order_id"].text.empty());
     EXPECT_EQ(row["panel"].text, "one");
@@ -123,10 +124,11 @@ TEST_F(CliAgainstService, PanelTwoRunEndsWithZeroWhenEveryNumberGotItsSms) {
   EXPECT_EQ(child.Wait(60s), 0) << child.Stderr();
   const RunEvents events = Collect(JsonLines(child.Stdout()));
   ASSERT_EQ(events.rows.size(), 2u);
+  const auto ledger = service.Ledger();
   for (const auto& [number, row] : events.rows) {
     EXPECT_EQ(row["phone"].text.rfind("+44", 0), 0u) << row["phone"].text;
     EXPECT_FALSE(row["code"].text.empty());
-    const sim::OrderRecord* order = Order(service.Ledger(), row["phone"].text);
+    const sim::OrderRecord* order = Order(ledger, row["phone"].text);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->state, sim::OrderState::kDelivered);
   }

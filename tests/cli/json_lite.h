@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 namespace jiema::testing {
@@ -19,21 +18,22 @@ struct Json {
   long long number = 0;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's members: names[i] names items[i] (a vector of pairs would need Json complete here).
+  std::vector<std::string> names;
 
   // The member `key`; a null value when it is missing.
   const Json& operator[](std::string_view key) const {
     static const Json kMissing;
-    for (const auto& [name, value] : members) {
-      if (name == key) {
-        return value;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == key) {
+        return items[i];
       }
     }
     return kMissing;
   }
   bool Has(std::string_view key) const {
-    for (const auto& member : members) {
-      if (member.first == key) {
+    for (const auto& name : names) {
+      if (name == key) {
         return true;
       }
     }
@@ -145,10 +145,9 @@ struct Json {
           return false;
         }
         if (object) {
-          value.members.emplace_back(std::move(name), std::move(item));
-        } else {
-          value.items.push_back(std::move(item));
+          value.names.push_back(std::move(name));
         }
+        value.items.push_back(std::move(item));
         SkipSpace(text, at);
         if (at >= text.size()) {
           return false;
