@@ -1,0 +1,38 @@
+// jiema-cli: the jiema client for terminals, scripts and machines without a display.
+#include <string>
+
+#include "commands.h"
+#include "output.h"
+#include "platform/console.h"
+
+namespace {
+
+const jiema::cli::CommandSyntax* SyntaxOf(std::string_view name) {
+  const jiema::cli::Command* command = jiema::cli::FindCommand(name);
+  return command == nullptr ? nullptr : &command->syntax;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace jiema::cli;
+  jiema::PrepareConsoleOutput();
+  const std::vector<std::string> args = jiema::Utf8Arguments(argc, argv);
+  std::string error;
+  const auto parsed = ParseCommandLine(args, &SyntaxOf, error);
+  if (!parsed) {
+    ErrorLine(error);
+    WriteErr("Try 'jiema-cli --help'.\n");
+    return 1;
+  }
+  const Command* command = FindCommand(parsed->command);
+  if (command == nullptr) {
+    WriteOut(Overview());
+    return 0;
+  }
+  if (parsed->help) {
+    WriteOut(CommandHelp(*command));
+    return 0;
+  }
+  return command->run(*parsed);
+}

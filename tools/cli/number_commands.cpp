@@ -1,0 +1,88 @@
+// release, blacklist: the number list's row commands on a number given on the command line.
+#include <string>
+
+#include "app/local_text.h"
+#include "catalogue_choice.h"
+#include "commands.h"
+#include "net/reply_text.h"
+#include "output.h"
+
+namespace jiema::cli {
+namespace {
+
+constexpr int kMaxIndex = 1000000;
+
+// Puts PHONE into the panel's number list as the selected row, the way the user has it in front of
+// them when they choose "释放手机号" or "拉黑", then runs that command.
+int RunRowCommand(const ParsedCommand& command, bool blacklist) {
+  PanelChoice choice;
+  std::string error;
+  if (!ReadPanelChoice(command, choice, error)) {
+    ErrorLine(error);
+    return kExitError;
+  }
+  const auto index = WholeNumber(command.Value("project"), 1, kMaxIndex);
+  if (!index) {
+    ErrorLine("--project must be a project index as 'projects' lists it");
+    return kExitError;
+  }
+  const std::string& phone = command.positionals[0];
+  Client client;
+  if (!client.SignInSaved()) {
+    return kExitError;
+  }
+  RentalSession session(client);
+  if (!SearchProjects(session, choice, error)) {
+    ErrorLine(error);
+    return kExitError;
+  }
+  if (!ChooseProject(session, choice.panel, *index)) {
+    ErrorLine("no project " + std::to_string(*index) + " in the catalogue (see 'jiema-cli projects')");
+    return kExitError;
+  }
+  RentalContext& context = session.context();
+  NumberListModel& list = choice.panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  NumberRowCells cells;
+  cells[kColumnPhone] = ToLocal(phone);
+  list.AppendRow(cells);
+  list.SetSelection(0, {0});
+  if (blacklist) {
+    BlacklistRow(context, choice.panel);
+  } else {
+    ReleaseCurrentRow(context);
+  }
+  const auto sent = blacklist ? session.requests().Blacklisted() : session.requests().Released();
+  const std::string reply = sent.empty() ? std::string() : sent.back().reply;
+  const bool done = reply.find(Local("成功")) != std::string::npos;
+  const std::string message = FromLocal(TextBetween(reply, "message\":\"", "\""));
+  if (command.json) {
+    PrintLine(JsonObject()
+                  .Add("phone", phone)
+                  .Add(blacklist ? "blacklisted" : "released", done)
+                  .Add("message", message)
+                  .Text());
+  } else if (done) {
+    PrintLine(phone + ": " + message);
+  }
+  if (reply.empty()) {
+    ErrorLine("the service did not answer");
+    return kExitError;
+  }
+  if (!done) {
+    ErrorLine("the service refused: " + (message.empty() ? FromLocal(reply) : message));
+    return kExitIncomplete;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunRelease(const ParsedCommand& command) {
+  return RunRowCommand(command, false);
+}
+
+int RunBlacklist(const ParsedCommand& command) {
+  return RunRowCommand(command, true);
+}
+
+}  // namespace jiema::cli

@@ -1,0 +1,223 @@
+#include "output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "net/cp936.h"
+
+namespace jiema::cli {
+namespace {
+
+std::mutex& StreamLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void Write(std::FILE* stream, std::string_view text) {
+  std::lock_guard lock(StreamLock());
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// Decodes the UTF-8 sequence at `at`; returns its length (1 for a stray byte) and the code point.
+std::size_t Decode(std::string_view text, std::size_t at, char32_t& code) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (at + length > text.size()) {
+    length = 1;
+  }
+  code = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  }
+  return length;
+}
+
+int CellsOf(char32_t code) {
+  if (code < 0x20 || code == 0x7F) {
+    return 0;
+  }
+  const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
+                    (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
+                    (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA000 && code <= 0xA4CF) ||
+                    (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                    (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                    (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x1F300 && code <= 0x1FAFF) ||
+                    (code >= 0x20000 && code <= 0x3FFFD);
+  return wide ? 2 : 1;
+}
+
+}  // namespace
+
+std::string FromLocal(std::string_view local) {
+  return Cp936ToUtf8(local);
+}
+
+std::string ToLocal(std::string_view utf8) {
+  return Utf8ToCp936(utf8);
+}
+
+void WriteOut(std::string_view utf8) {
+  Write(stdout, utf8);
+}
+
+void WriteErr(std::string_view utf8) {
+  Write(stderr, utf8);
+}
+
+void PrintLine(std::string_view utf8) {
+  WriteOut(std::string(utf8) + "\n");
+}
+
+void ErrorLine(std::string_view utf8) {
+  WriteErr("jiema-cli: " + std::string(utf8) + "\n");
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void JsonObject::Key(std::string_view key) {
+  if (text_.size() > 1) {
+    text_ += ",";
+  }
+  text_ += JsonString(key) + ":";
+}
+
+JsonObject& JsonObject::Add(std::string_view key, std::string_view utf8_value) {
+  Key(key);
+  text_ += JsonString(utf8_value);
+  return *this;
+}
+
+JsonObject& JsonObject::Add(std::string_view key, long long value) {
+  Key(key);
+  text_ += std::to_string(value);
+  return *this;
+}
+
+JsonObject& JsonObject::Add(std::string_view key, bool value) {
+  Key(key);
+  text_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
+  Key(key);
+  text_ += json;
+  return *this;
+}
+
+int DisplayWidth(std::string_view utf8) {
+  int cells = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t code = 0;
+    at += Decode(utf8, at, code);
+    cells += (code == '\t' || code == '\n' || code == '\r') ? 1 : CellsOf(code);
+  }
+  return cells;
+}
+
+std::string FitCells(std::string_view utf8, int width, bool pad) {
+  std::string out;
+  int cells = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t code = 0;
+    const std::size_t length = Decode(utf8, at, code);
+    const bool blank = code == '\t' || code == '\n' || code == '\r';
+    const int need = blank ? 1 : CellsOf(code);
+    if (cells + need > width) {
+      break;
+    }
+    if (blank) {
+      out += ' ';
+    } else if (need > 0) {
+      out.append(utf8.substr(at, length));
+    }
+    cells += need;
+    at += length;
+  }
+  if (pad && cells < width) {
+    out.append(static_cast<std::size_t>(width - cells), ' ');
+  }
+  return out;
+}
+
+std::string FormatTable(const std::vector<std::string>& header,
+                        const std::vector<std::vector<std::string>>& rows, int max_width) {
+  std::vector<int> widths(header.size(), 0);
+  auto measure = [&widths](const std::vector<std::string>& line) {
+    for (std::size_t i = 0; i < widths.size() && i < line.size(); ++i) {
+      widths[i] = std::max(widths[i], DisplayWidth(line[i]));
+    }
+  };
+  measure(header);
+  for (const auto& row : rows) {
+    measure(row);
+  }
+  constexpr int kGap = 2;
+  auto render = [&](const std::vector<std::string>& line) {
+    std::string out;
+    int used = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      const std::string cell = i < line.size() ? line[i] : std::string();
+      const bool last = i + 1 == widths.size();
+      int width = widths[i];
+      if (last && max_width > 0) {
+        width = std::max(0, std::min(width, max_width - used));
+      }
+      std::string fitted = FitCells(cell, width, !last);
+      out += fitted;
+      used += last ? DisplayWidth(fitted) : width;
+      if (!last) {
+        out.append(kGap, ' ');
+        used += kGap;
+      }
+    }
+    if (max_width > 0) {
+      out = FitCells(out, max_width, false);  // narrow terminals: never wrap a line
+    }
+    while (!out.empty() && out.back() == ' ') {
+      out.pop_back();
+    }
+    return out + "\n";
+  };
+  std::string text = render(header);
+  for (const auto& row : rows) {
+    text += render(row);
+  }
+  return text;
+}
+
+}  // namespace jiema::cli

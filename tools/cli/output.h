@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How jiema-cli writes: results to standard output, diagnostics to standard error, both UTF-8. The
+// core's texts are code page 936 and are converted on the way out.
+namespace jiema::cli {
+
+// Code page 936 (the core's texts) to UTF-8 and back.
+std::string FromLocal(std::string_view local);
+std::string ToLocal(std::string_view utf8);
+
+// Writes whole texts; each call is one write under a lock, so lines of several threads never mix.
+void WriteOut(std::string_view utf8);
+void WriteErr(std::string_view utf8);
+// The same with a line break appended.
+void PrintLine(std::string_view utf8);
+void ErrorLine(std::string_view utf8);
+
+// A JSON object written member by member, in insertion order, on one line.
+class JsonObject {
+ public:
+  JsonObject& Add(std::string_view key, std::string_view utf8_value);
+  JsonObject& Add(std::string_view key, const char* utf8_value) {
+    return Add(key, std::string_view(utf8_value));
+  }
+  JsonObject& Add(std::string_view key, long long value);
+  JsonObject& Add(std::string_view key, int value) { return Add(key, static_cast<long long>(value)); }
+  JsonObject& Add(std::string_view key, bool value);
+  // `json` is inserted as it stands (an array or object built elsewhere).
+  JsonObject& AddRaw(std::string_view key, std::string_view json);
+  std::string Text() const { return text_ + "}"; }
+
+ private:
+  void Key(std::string_view key);
+  std::string text_ = "{";
+};
+
+// A JSON string literal (quotes included) of a UTF-8 text.
+std::string JsonString(std::string_view utf8);
+
+// Character cells a UTF-8 text takes on a terminal: East Asian wide and full-width characters take
+// two, control characters none.
+int DisplayWidth(std::string_view utf8);
+
+// `utf8` cut to at most `width` cells (never inside a character) and padded with spaces to exactly
+// `width` cells when `pad` is set. Line breaks and tabs become spaces.
+std::string FitCells(std::string_view utf8, int width, bool pad);
+
+// A table with a header line, columns separated by two spaces, each column as wide as its widest cell
+// but the last, which is cut so that no line exceeds `max_width` cells (0: no limit). Lines end in
+// "\n".
+std::string FormatTable(const std::vector<std::string>& header,
+                        const std::vector<std::vector<std::string>>& rows, int max_width);
+
+}  // namespace jiema::cli

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client.h"
+#include "concurrency/lock_object.h"
+#include "concurrency/thread_object.h"
+#include "concurrency/thread_pool.h"
+#include "rental/catalogue.h"
+#include "rental/panel_models.h"
+#include "rental/release_all.h"
+#include "rental/rental_context.h"
+#include "rental/service_requests.h"
+
+namespace jiema::cli {
+
+// The number requests of the workflows, passed on to the service; the replies to release and
+// blacklist requests are kept, since the workflows themselves do not look at them.
+class RecordingNumberRequests : public NumberRequests {
+ public:
+  struct Sent {
+    std::string phone;  // as sent (code page 936)
+    std::string reply;  // the reply text, empty when the request failed
+  };
+
+  explicit RecordingNumberRequests(NumberRequests& inner) : inner_(inner) {}
+
+  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
+                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
+                       std::string_view countryId) override;
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view projectName,
+                         std::string_view price) override;
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+
+  // Release and blacklist requests in the order they were sent.
+  std::vector<Sent> Released() const;
+  std::vector<Sent> Blacklisted() const;
+
+ private:
+  NumberRequests& inner_;
+  mutable std::mutex mutex_;
+  std::vector<Sent> released_;
+  std::vector<Sent> blacklisted_;
+};
+
+// The catalogue requests, passed on to the service; the last reply is kept so that a command can
+// tell a search that found nothing from one that failed.
+class RecordingCatalogueRequests : public CatalogueRequests {
+ public:
+  explicit RecordingCatalogueRequests(CatalogueRequests& inner) : inner_(inner) {}
+
+  std::string ProjectList(int platformId, std::string_view keyword) override;
+  std::string CountryList(std::string_view keyword) override;
+
+  std::string LastReply() const;
+
+ private:
+  std::string Keep(std::string reply);
+
+  CatalogueRequests& inner_;
+  mutable std::mutex mutex_;
+  std::string last_;
+};
+
+// The main window's rental side for one command: the panel models, the catalogues, the run state and
+// the process-wide lock, pool, thread object and worker threads, wired to the service through the
+// client's session. Ends every task before it is destroyed.
+class RentalSession {
+ public:
+  explicit RentalSession(Client& client);
+  ~RentalSession();
+  RentalSession(const RentalSession&) = delete;
+  RentalSession& operator=(const RentalSession&) = delete;
+
+  RentalContext& context() { return context_; }
+  MainModels& models() { return models_; }
+  RecordingNumberRequests& requests() { return recording_; }
+  RecordingCatalogueRequests& catalogueRequests() { return recordingCatalogue_; }
+
+  // The end of a run that holds no number any more (each got its SMS or was released): every task is
+  // asked to stop and awaited, the monitor and the pool are closed. Nothing is released.
+  bool EndWithoutRelease();
+
+  // The "全部释放" button of `panel`, then the close of the window, which waits for every task and
+  // releases panel one's list. Rows that tasks appended after the release-all emptied the list (a rent
+  // under way at that moment) are released as well, on either panel.
+  bool ReleaseAllAndClose(Panel panel);
+
+ private:
+  static constexpr std::chrono::seconds kEndLimit{60};
+
+  MainModels models_;
+  Catalogues catalogues_;
+  RunState run_;
+  LockObject rowLock_;
+  ThreadPool pool_;
+  ThreadObject monitor_;
+  WorkerThreads threads_;
+  ApiNumberRequests apiNumbers_;
+  RecordingNumberRequests recording_;
+  ApiCatalogueRequests catalogueRequests_;
+  RecordingCatalogueRequests recordingCatalogue_;
+  RentalContext context_;
+  bool ended_ = false;
+};
+
+}  // namespace jiema::cli
