@@ -1,0 +1,62 @@
+#include "app/credential_store.h"
+
+#include <utility>
+
+#include "app/base64.h"
+#include "app/local_text.h"
+#include "platform/profile_file.h"
+#include "platform/user_data_protection.h"
+
+namespace jiema {
+namespace {
+
+struct Names {
+  std::string section = Local("接码");
+  std::string account = Local("账号");
+  std::string password = Local("密码");
+};
+
+const Names& IniNames() {
+  static const Names names;
+  return names;
+}
+
+}  // namespace
+
+CredentialStore::CredentialStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path CredentialStore::file() const {
+  return CredentialsFile(folder_);
+}
+
+SavedCredentials CredentialStore::Load() const {
+  const auto& names = IniNames();
+  const auto path = file();
+  SavedCredentials saved;
+  saved.account = ReadIniValue(path, names.section, names.account);
+  saved.password = ReadIniValue(path, names.section, names.password);
+  if (!saved.password.empty()) {
+    if (const auto blob = Base64Decode(saved.password)) {
+      if (auto plain = UnprotectUserData(*blob, folder_)) {
+        saved.password = std::move(*plain);
+      }
+    }
+  }
+  return saved;
+}
+
+bool CredentialStore::Save(std::string_view account, std::string_view password) const {
+  const auto& names = IniNames();
+  const auto path = file();
+  std::string stored;
+  if (!password.empty()) {
+    if (const auto blob = ProtectUserData(password, folder_)) {
+      stored = Base64Encode(*blob);
+    }
+  }
+  const bool account_written = WriteIniValue(path, names.section, names.account, account);
+  const bool password_written = WriteIniValue(path, names.section, names.password, stored);
+  return account_written && password_written;
+}
+
+}  // namespace jiema

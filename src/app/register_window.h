@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/account_service.h"
+#include "app/ui_port.h"
+
+namespace jiema {
+
+// The logic of RegisterWindow. It does not sign in: after a successful registration the user logs in
+// with the new account in the login window. A refused registration ends the program after its message.
+class RegisterWindow {
+ public:
+  static constexpr std::string_view kUserBox = "编辑框1";
+  static constexpr std::string_view kPasswordBox = "编辑框2";
+  static constexpr std::string_view kRepeatBox = "编辑框3";
+
+  RegisterWindow(const AccountService& account, UiPort& ui);
+
+  // Button 按钮2 "重置".
+  void OnResetClicked();
+
+  // Button 按钮1 "注册".
+  void OnRegisterClicked();
+
+ private:
+  const AccountService& account_;
+  UiPort& ui_;
+};
+
+}  // namespace jiema

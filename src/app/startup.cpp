@@ -1,0 +1,48 @@
+#include "app/startup.h"
+
+#include <utility>
+
+#include "app/balance_and_recharge.h"
+#include "app/local_text.h"
+#include "app/single_instance.h"
+#include "platform/process_control.h"
+
+namespace jiema {
+
+StartupController::StartupController(AppContext& context, UiPort& ui, StartupHooks hooks)
+    : context_(context), ui_(ui), hooks_(std::move(hooks)) {
+  if (!hooks_.restrict_to_first_processor) {
+    hooks_.restrict_to_first_processor = &RestrictProcessToFirstProcessor;
+  }
+}
+
+std::string StartupController::AccountStatusText() const {
+  return Local("账号：") + context_.session().email();
+}
+
+std::string StartupController::BalanceStatusText() const {
+  return Local("余额:") + context_.session().balance() + Local(" 点击刷新");
+}
+
+bool StartupController::OnMainWindowCreated() {
+  if (hooks_.attach_skin) {
+    hooks_.attach_skin();
+  }
+  // Every thread of the program, the acquisition workers included, shares one processor.
+  hooks_.restrict_to_first_processor();
+  ui_.ShowModal(WindowId::kLogin);
+  if (context_.session().token().empty()) {
+    ui_.EndProgram(0);  // login window closed without a login: the main window never shows
+    return false;
+  }
+  if (!EnsureSingleInstance(hooks_.instance_name, Local("请勿重复开启"), ui_)) {
+    return false;
+  }
+  for (const auto bar : {BalanceAndRecharge::kPanelOneStatusBar, BalanceAndRecharge::kPanelTwoStatusBar}) {
+    ui_.SetStatusText(WindowId::kMain, bar, 0, AccountStatusText());
+    ui_.SetStatusText(WindowId::kMain, bar, 1, BalanceStatusText());
+  }
+  return true;
+}
+
+}  // namespace jiema

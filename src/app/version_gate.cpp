@@ -1,0 +1,33 @@
+#include "app/version_gate.h"
+
+#include <utility>
+
+#include "app/client_version.h"
+#include "app/local_text.h"
+#include "net/reply_text.h"
+
+namespace jiema {
+
+void VersionGate::DefaultWait() {
+  DelayWithEvents(2, 1);
+}
+
+VersionGate::VersionGate(const AccountService& account, UiPort& ui, Wait wait)
+    : account_(account), ui_(ui), wait_(std::move(wait)) {}
+
+bool VersionGate::Pass() const {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // A failed request gives the empty text, which counts like a refusal.
+    if (account_.VersionCheck().find(kClientVersion) != std::string::npos) {
+      return true;
+    }
+    wait_();
+  }
+  const std::string& site = account_.settings().DownloadSite;
+  ui_.OpenUrl(site);
+  ui_.ShowMessage(Local("请更新最新版本，") + site + Local("，网站打不开请开vpn后重试！"),
+                  DefaultMessageTitle());
+  return false;
+}
+
+}  // namespace jiema

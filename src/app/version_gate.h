@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include "app/account_service.h"
+#include "app/ui_port.h"
+
+namespace jiema {
+
+// Asks the service whether this client version is still accepted, before every login. Up to five
+// attempts with a 2-second wait after each refused or failed one (the last included); the gate passes
+// as soon as a reply contains the client version. When it fails, the download site is opened and
+// the update message shown.
+class VersionGate {
+ public:
+  // The wait between attempts. The default is DelayWithEvents(2, 1), which keeps the window thread's
+  // events flowing; tests put a counter in its place.
+  using Wait = std::function<void()>;
+  static void DefaultWait();
+
+  VersionGate(const AccountService& account, UiPort& ui, Wait wait = &VersionGate::DefaultWait);
+
+  // True when the version is accepted.
+  bool Pass() const;
+
+  static constexpr int kAttempts = 5;
+
+ private:
+  const AccountService& account_;
+  UiPort& ui_;
+  Wait wait_;
+};
+
+}  // namespace jiema

@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/posix/private_files.h"
+#include "platform/profile_file.h"
+
+namespace jiema {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// Section and key names compare as the Windows profile API compares them: ASCII letters
+// case-insensitively, every other byte exactly.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> SplitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    auto end = content.find('\n', start);
+    if (end == std::string::npos) {
+      end = content.size();
+    }
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The section name of a "[name]" line, or nullopt for any other line.
+std::optional<std::string_view> SectionOf(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') {
+    return std::nullopt;
+  }
+  const auto close = line.find(']');
+  if (close == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return Trim(line.substr(1, close - 1));
+}
+
+// Whether `line` assigns `key`; the value goes to `value`.
+bool KeyOf(std::string_view line, std::string_view key, std::string_view* value) {
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos || !SameName(Trim(line.substr(0, equals)), key)) {
+    return false;
+  }
+  *value = Trim(line.substr(equals + 1));
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path ProgramConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    return std::filesystem::path(xdg) / "jiema";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home != nullptr ? home : "") / ".config" / "jiema";
+}
+
+std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
+  return folder / "平台配置.ini";
+}
+
+std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  const auto content = ReadWholeFile(file);
+  if (!content) {
+    return {};
+  }
+  bool in_section = false;
+  for (const auto& line : SplitLines(*content)) {
+    if (const auto name = SectionOf(line)) {
+      in_section = SameName(*name, section);
+      continue;
+    }
+    std::string_view value;
+    if (in_section && KeyOf(line, key, &value)) {
+      // The profile API strips one pair of surrounding quotes.
+      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+          value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+      }
+      return std::string(value);
+    }
+  }
+  return {};
+}
+
+bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  // A line break in a name or value would make lines of its own and corrupt the file.
+  for (const auto text : {section, key, value}) {
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      return false;
+    }
+  }
+  auto lines = SplitLines(ReadWholeFile(file).value_or(std::string()));
+  const std::string assignment = std::string(key) + "=" + std::string(value);
+  bool in_section = false;
+  std::optional<std::size_t> section_end;  // index after the last line of the wanted section
+  bool written = false;
+  for (std::size_t i = 0; i < lines.size() && !written; ++i) {
+    if (const auto name = SectionOf(lines[i])) {
+      in_section = SameName(*name, section);
+      if (in_section) {
+        section_end = i + 1;
+      }
+      continue;
+    }
+    std::string_view old_value;
+    if (in_section && KeyOf(lines[i], key, &old_value)) {
+      lines[i] = assignment;
+      written = true;
+    } else if (in_section && !Trim(lines[i]).empty()) {
+      section_end = i + 1;
+    }
+  }
+  if (!written && section_end) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*section_end), assignment);
+  } else if (!written) {
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(assignment);
+  }
+  std::string content;
+  for (const auto& line : lines) {
+    content += line;
+    content += "\n";
+  }
+  return EnsurePrivateFolder(file.parent_path()) && ReplaceFilePrivately(file, content);
+}
+
+}  // namespace jiema

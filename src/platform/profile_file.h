@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace jiema {
+
+// The folder of the program's files that the user owns: the saved credentials and the settings.
+// Windows: the folder of the executable. Other systems: $XDG_CONFIG_HOME/jiema, or ~/.config/jiema
+// when XDG_CONFIG_HOME is unset or not absolute (an installed program cannot write beside itself).
+// The folder is not created here.
+std::filesystem::path ProgramConfigFolder();
+
+// The credentials file "平台配置.ini" in `folder`, named the way the platform names files
+// (Windows: the code-page-936 bytes of the name through the ANSI file API; elsewhere UTF-8).
+std::filesystem::path CredentialsFile(const std::filesystem::path& folder);
+
+// Reads one value of an INI file; every text is code-page-936 bytes. A missing file, section or key
+// gives the empty text.
+std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
+
+// Writes one value of an INI file, creating the file (and on POSIX its folder, mode 0700) when it
+// is missing and keeping every other line. Returns false when the file cannot be written.
+bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+}  // namespace jiema

@@ -1,0 +1,38 @@
+#include <windows.h>
+
+// Needs windows.h before it.
+#include <dpapi.h>
+
+#include "platform/user_data_protection.h"
+
+namespace jiema {
+namespace {
+
+std::optional<std::string> TakeBlob(DATA_BLOB* blob) {
+  std::string bytes(reinterpret_cast<const char*>(blob->pbData), blob->cbData);
+  LocalFree(blob->pbData);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ProtectUserData(std::string_view plain, const std::filesystem::path&) {
+  DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    return std::nullopt;
+  }
+  return TakeBlob(&out);
+}
+
+std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path&) {
+  DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
+  DATA_BLOB out{};
+  if (blob.empty() ||
+      !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    return std::nullopt;
+  }
+  return TakeBlob(&out);
+}
+
+}  // namespace jiema

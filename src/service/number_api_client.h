@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/http_routines.h"
+
+namespace jiema {
+
+// The platform_id sent for a platform selector (0..4 -> 2, 8, 9, 3, 10); nullopt for any other
+// selector.
+std::optional<int> PlatformId(int selector);
+
+// The client of the number endpoints: rent a number, ask for its SMS, release it, blacklist it.
+//
+// The object keeps nothing between calls: each operation builds one form body, posts it with its own
+// request and returns a text (code page 936). The bearer token is read from the session at the time
+// of each call, so one instance serves the window thread and any number of workers at once.
+// No operation shows a message or throws; a failed request gives the empty text.
+class NumberApiClient {
+ public:
+  // `api_base_url` is the ApiBaseUrl setting; `token` returns Session.token.
+  NumberApiClient(std::string api_base_url, std::function<std::string()> token, HttpRoutines http);
+
+  // Rents a number. On success returns "phone|order id|city|成功" (selectors 0, 1, 2, 4) or
+  // "phone|order id|成功" (selector 3); otherwise the reply text unchanged. `argument6` is the project
+  // name for selectors 0, 1, 2, 4 and the country code for selector 3.
+  std::string GetPhone(std::string_view project_id, int selector, int real_card, int phone_given,
+                       std::string_view phone = {}, std::string_view argument6 = {},
+                       std::string_view project_price = {}, std::string_view country_id = {}) const;
+
+  // Asks for the SMS of a rented number; returns the reply text.
+  std::string GetMessage(std::string_view project_id, std::string_view phone, int selector,
+                         std::string_view order_id = {}, std::string_view project_name = {},
+                         std::string_view project_price = {}) const;
+
+  // Releases a rented number; returns the reply text.
+  std::string CancelPhone(std::string_view project_id, std::string_view phone, int selector) const;
+
+  // Blacklists a number; returns the reply text.
+  std::string BlackPhone(std::string_view project_id, std::string_view phone, int selector) const;
+
+ private:
+  std::string PostWithObject(std::string_view path, const std::string& body) const;
+  std::string PostWithFetch(std::string_view path, const std::string& body) const;
+  std::string ReleaseOrBlacklist(std::string_view path, std::string_view project_id, std::string_view phone,
+                                 int selector) const;
+
+  std::string api_base_url_;
+  std::function<std::string()> token_;
+  HttpRoutines http_;
+};
+
+}  // namespace jiema

@@ -1,0 +1,123 @@
+#include "app/login_window.h"
+
+#include "account_fixture.h"
+
+namespace jiema {
+namespace {
+
+using testing::L;
+
+std::string LoginSuccess(std::string_view token = "tok-1") {
+  return L(R"({"code":200,"message":"登录成功","data":{"token":")") + std::string(token) +
+         R"(","email":"a@b.c","balance":"12.50"}})";
+}
+
+class LoginWindowTest : public testing::AccountFixture {
+ protected:
+  void Type(std::string_view account_text, std::string_view password) {
+    ui.Control(WindowId::kLogin, "编辑框1") = account_text;
+    ui.Control(WindowId::kLogin, "编辑框2") = password;
+  }
+  std::vector<testing::RecordedRequest> LoginRequests() {
+    std::vector<testing::RecordedRequest> out;
+    for (const auto& r : http.Requests()) {
+      if (r.url.ends_with("/api/auth/login")) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  }
+
+  VersionGate gate = Gate();
+  LoginWindow window{account, credentials, gate, ui};
+};
+
+TEST_F(LoginWindowTest, SuccessFillsTheSessionClosesTheWindowAndSavesTheCredentials) {
+  http.Reply("1.3");
+  http.Reply(LoginSuccess());
+  Type("a@b.c", "p&ss=1+");
+  window.OnLoginClicked();
+
+  EXPECT_EQ(session.token(), "tok-1");
+  EXPECT_EQ(session.email(), "a@b.c");
+  EXPECT_EQ(session.balance(), "12.50");
+  EXPECT_EQ(ui.events, std::vector<std::string>{"close:login"});
+  const auto login = LoginRequests();
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(login[0].routine, "object");
+  EXPECT_EQ(login[0].url, "http://svc/api/auth/login");
+  EXPECT_EQ(login[0].method, kHttpPost);
+  EXPECT_EQ(login[0].body, "username=a%40b.c&password=p%26ss%3D1%2B");
+  EXPECT_EQ(login[0].headers, "");
+  EXPECT_EQ(login[0].timeout_seconds, 3);
+  EXPECT_TRUE(login[0].wanted_headers);
+
+  const SavedCredentials saved = credentials.Load();
+  EXPECT_EQ(saved.account, "a@b.c");
+  EXPECT_EQ(saved.password, "p&ss=1+");
+}
+
+TEST_F(LoginWindowTest, RefusalShowsTheServiceMessageAfterTwoAttempts) {
+  http.Reply("1.3");
+  const std::string refusal = L(R"({"code":401,"message":"密码错误"})");
+  http.Reply(refusal);
+  http.Reply(refusal);
+  Type("a@b.c", "wrong");
+  window.OnLoginClicked();
+
+  EXPECT_EQ(LoginRequests().size(), 2u);
+  EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" + L("密码错误")});
+  EXPECT_EQ(session.token(), "");
+  EXPECT_EQ(credentials.Load().account, "");  // nothing saved
+}
+
+TEST_F(LoginWindowTest, UnreachableServiceShowsAnEmptyMessage) {
+  http.Reply("1.3");
+  Type("a@b.c", "pw");
+  window.OnLoginClicked();
+  EXPECT_EQ(LoginRequests().size(), 2u);
+  EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":"});
+}
+
+TEST_F(LoginWindowTest, SecondAttemptReadsTheBoxesAgain) {
+  http.Reply("1.3");
+  http.fallback = [&](const testing::RecordedRequest&) {
+    Type("a@b.c", "second");  // the user typed while the first request was under way
+    return std::string();
+  };
+  Type("a@b.c", "first");
+  window.OnLoginClicked();
+  const auto login = LoginRequests();
+  ASSERT_EQ(login.size(), 2u);
+  EXPECT_EQ(login[0].body, "username=a%40b.c&password=first");
+  EXPECT_EQ(login[1].body, "username=a%40b.c&password=second");
+}
+
+TEST_F(LoginWindowTest, EmptyBoxesAskForInputAndSendNothing) {
+  for (const auto& [account_text, password] : {std::pair{"", "pw"}, std::pair{"a@b.c", ""}}) {
+    ui.events.clear();
+    Type(account_text, password);
+    window.OnLoginClicked();
+    EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" + L("请输入账号或密码")});
+  }
+  EXPECT_TRUE(http.Requests().empty());
+}
+
+TEST_F(LoginWindowTest, RefusedVersionStopsBeforeTheLogin) {
+  http.fallback = [](const testing::RecordedRequest&) { return std::string("1.4"); };
+  Type("a@b.c", "pw");
+  window.OnLoginClicked();
+  EXPECT_TRUE(LoginRequests().empty());
+  EXPECT_EQ(session.token(), "");
+  EXPECT_TRUE(ui.closed.empty());
+}
+
+TEST_F(LoginWindowTest, CreationShowsTheSavedCredentials) {
+  ASSERT_TRUE(credentials.Save(L("用户@b.c"), L("密码&1")));
+  window.OnCreated();
+  EXPECT_EQ(ui.Control(WindowId::kLogin, "编辑框1"), L("用户@b.c"));
+  EXPECT_EQ(ui.Control(WindowId::kLogin, "编辑框2"), L("密码&1"));
+}
+
+}  // namespace
+}  // namespace jiema

@@ -1,0 +1,67 @@
+#include "app/settings.h"
+
+#include <fstream>
+#include <thread>
+
+#include "account_fixture.h"
+#include "app/session.h"
+
+namespace jiema {
+namespace {
+
+using testing::L;
+
+TEST(Settings, FileValuesReplaceTheBuiltInOnes) {
+  const Settings parsed = ParseSettings(
+      "\xEF\xBB\xBF; comment\n"
+      "[other]\nApiBaseUrl = http://wrong\n"
+      "[Settings]\r\n"
+      "  apibaseurl =  http://127.0.0.1:8080  \r\n"
+      "# SupportContactUrl = http://commented\n"
+      "SupportHandle=@客服\n"
+      "ShopUrl = http://shop/#top ; where card keys are sold\n"
+      "Unknown=1\n");
+  const Settings defaults = DefaultSettings();
+  EXPECT_EQ(parsed.ApiBaseUrl, "http://127.0.0.1:8080");
+  EXPECT_EQ(parsed.SupportHandle, L("@客服"));  // UTF-8 in the file, code page 936 in the program
+  EXPECT_EQ(parsed.ShopUrl, "http://shop/#top");
+  EXPECT_EQ(parsed.SupportContactUrl, defaults.SupportContactUrl);
+  EXPECT_EQ(parsed.VersionCheckUrl, defaults.VersionCheckUrl);
+}
+
+TEST(Settings, DefaultsAndMissingFile) {
+  const Settings defaults = DefaultSettings();
+  EXPECT_TRUE(defaults.VersionCheckUrl.ends_with("/api/version/check"));
+  EXPECT_EQ(defaults.VersionCheckUrl.find("://"), std::string::npos);  // plain HTTP, port 80
+  for (const auto* value : {&defaults.ApiBaseUrl, &defaults.DownloadSite, &defaults.ShopUrl,
+                            &defaults.SupportContactUrl, &defaults.SupportHandle}) {
+    EXPECT_FALSE(value->empty());
+  }
+  testing::TempFolder folder;
+  EXPECT_EQ(LoadSettings(folder.path() / "missing.ini").ApiBaseUrl, defaults.ApiBaseUrl);
+  std::ofstream(folder.path() / "s.ini") << "[settings]\nShopUrl=http://s\n";
+  EXPECT_EQ(LoadSettings(folder.path() / "s.ini").ShopUrl, "http://s");
+}
+
+// Readers on other threads always see one whole login, never a mix of two.
+TEST(Session, ReadersSeeConsistentTexts) {
+  Session session;
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 2000; ++i) {
+      const std::string n = std::to_string(i % 2);
+      session.SetLogin("token" + n, "mail" + n, n);
+    }
+    stop = true;
+  });
+  while (!stop) {
+    const std::string token = session.token();
+    EXPECT_TRUE(token.empty() || token == "token0" || token == "token1");
+  }
+  writer.join();
+  session.Clear();
+  EXPECT_EQ(session.token() + session.email() + session.balance(), "");
+}
+
+}  // namespace
+}  // namespace jiema

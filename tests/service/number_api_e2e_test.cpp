@@ -1,0 +1,111 @@
+// NumberApiClient against the simulated service, over real HTTP on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "net/cp936.h"
+#include "net/reply_text.h"
+#include "service/number_api_client.h"
+#include "servicesim.h"
+
+namespace jiema {
+namespace {
+
+class NumberApiAgainstService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::Options options;
+    options.sms.kind = sim::SmsSchedule::Kind::kOnCommand;
+    ASSERT_TRUE(service.Start(options)) << service.LastError();
+    base = "http://127.0.0.1:" + std::to_string(service.Port());
+    // Log in over the wire to get a live token.
+    HttpObjectFetchArgs args;
+    const std::string url = base + "/api/auth/login";
+    args.url = url;
+    args.method = kHttpPost;
+    args.body = "username=demo&password=demo123";
+    token = TextBetween(ReplyText(HttpObjectFetch(args)), "token\":\"", "\"");
+    ASSERT_FALSE(token.empty());
+  }
+
+  sim::OrderRecord Order(const std::string& phone) {
+    for (const auto& order : service.Ledger()) {
+      if (order.phone == phone || "+" + order.phone == phone || order.phone == "+" + phone) {
+        return order;
+      }
+    }
+    return {};
+  }
+
+  sim::Simulator service;
+  std::string base;
+  std::string token;
+};
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (auto bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
+    pieces.push_back(text.substr(start, bar - start));
+    start = bar + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+TEST_F(NumberApiAgainstService, PanelOneRentPollAndRelease) {
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
+  const std::string rented = numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk");
+  const auto pieces = Split(rented);
+  ASSERT_EQ(pieces.size(), 4u) << rented;
+  EXPECT_EQ(pieces[3], Utf8ToCp936("成功"));
+  EXPECT_FALSE(pieces[0].empty());
+  EXPECT_EQ(pieces[1], std::to_string(Order(pieces[0]).order_id));
+  EXPECT_EQ(pieces[2], Utf8ToCp936("香港"));
+
+  const std::string success = Utf8ToCp936("获取成功");
+  EXPECT_EQ(numbers.GetMessage("1001", pieces[0], 4, pieces[1], Utf8ToCp936("微信"), "1.50").find(success),
+            std::string::npos);
+  ASSERT_TRUE(service.DeliverNowByPhone(pieces[0]));
+  const std::string sms = numbers.GetMessage("1001", pieces[0], 4, pieces[1], Utf8ToCp936("微信"), "1.50");
+  EXPECT_NE(sms.find(success), std::string::npos) << sms;
+  EXPECT_EQ(TextBetween(sms, "code\":\"", "\""), Order(pieces[0]).sms_code);
+
+  // A second number, released.
+  const auto second = Split(numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk"));
+  ASSERT_EQ(second.size(), 4u);
+  numbers.CancelPhone("1001", second[0], 4);
+  EXPECT_EQ(Order(second[0]).state, sim::OrderState::kReleased);
+
+  // The bodies as the service received them.
+  for (const auto& r : service.RequestLog()) {
+    if (r.target == "/api/get/phone") {
+      EXPECT_EQ(r.body,
+                "platform_id=10&project_id=1001&virtual=0&phone=&project_name=%E5%BE%AE%E4%BF%A1&project_"
+                "price=1.50&cny=hk");
+    }
+  }
+}
+
+TEST_F(NumberApiAgainstService, PanelTwoRentAndBlacklist) {
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
+  const std::string rented = numbers.GetPhone("7", 3, 0, 0, "", "US", "0.80");
+  const auto pieces = Split(rented);
+  ASSERT_EQ(pieces.size(), 3u) << rented;
+  ASSERT_TRUE(pieces[0].starts_with("+")) << rented;  // the "+" travelled as %2B and back
+  EXPECT_EQ(pieces[2], Utf8ToCp936("成功"));
+  numbers.BlackPhone("7", pieces[0], 3);
+  EXPECT_EQ(Order(pieces[0]).state, sim::OrderState::kBlacklisted);
+}
+
+TEST_F(NumberApiAgainstService, RefusalComesBackWithItsMessage) {
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
+  service.SetStockEnabled(10, false);
+  const std::string reply = numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk");
+  EXPECT_EQ(reply.find(Utf8ToCp936("获取成功")), std::string::npos);
+  EXPECT_FALSE(TextBetween(reply, "message\":\"", "\"").empty()) << reply;
+}
+
+}  // namespace
+}  // namespace jiema

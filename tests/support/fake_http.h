@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "service/http_routines.h"
+
+namespace jiema::testing {
+
+// One request as a routine received it.
+struct RecordedRequest {
+  std::string routine;  // "fetch" (HttpFetch) or "object" (HttpObjectFetch)
+  std::string url;
+  int method = 0;
+  std::string body;
+  std::string headers;
+  int timeout_seconds = 0;
+  bool wanted_headers = false;
+};
+
+// Request routines that record every request and answer from a script: a fixed queue of replies,
+// then `fallback` (empty bytes, like an unreachable service, unless set).
+class FakeHttp {
+ public:
+  HttpRoutines Routines() {
+    return HttpRoutines{
+        [this](const HttpFetchArgs& a) {
+          return Answer({"fetch", std::string(a.url), a.method, std::string(a.body), std::string(a.headers),
+                         0, a.returnedHeaders != nullptr});
+        },
+        [this](const HttpObjectFetchArgs& a) {
+          return Answer({"object", std::string(a.url), a.method, std::string(a.body), std::string(a.headers),
+                         a.timeoutSeconds, a.returnedHeaders != nullptr});
+        },
+    };
+  }
+
+  void Reply(std::string bytes) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back(std::move(bytes));
+  }
+
+  std::vector<RecordedRequest> Requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+  std::function<std::string(const RecordedRequest&)> fallback;
+
+ private:
+  std::string Answer(RecordedRequest request) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+    if (!replies_.empty()) {
+      std::string reply = std::move(replies_.front());
+      replies_.pop_front();
+      return reply;
+    }
+    return fallback ? fallback(request) : std::string();
+  }
+
+  std::mutex mutex_;
+  std::deque<std::string> replies_;
+  std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace jiema::testing
