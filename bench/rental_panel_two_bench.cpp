@@ -1,0 +1,231 @@
+// 1,000 numbers at once on panel two, SMS never arriving, the real 3 s poll wait, the client pinned to
+// the first CPU (affinity mask 1) as the client pins itself. The simulated service runs in a child
+// process (on the other CPU when there is one), so the figures are the client's own.
+// Prints the poll period p50/p99 (time between two polls of the same number), the resident memory
+// and the CPU share of the pinned CPU in the steady state.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "concurrency/lock_object.h"
+#include "concurrency/thread_object.h"
+#include "concurrency/thread_pool.h"
+#include "net/http_object_fetch.h"
+#include "net/reply_text.h"
+#include "rental/catalogue_search.h"
+#include "rental/panel_two_task.h"
+#include "rental/release_all.h"
+#include "rental/service_requests.h"
+#include "service/http_routines.h"
+#include "service/number_api_client.h"
+#include "servicesim.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kNumbers = 1000;
+constexpr auto kMeasure = std::chrono::seconds(30);
+
+// Records when each number is polled.
+class TimedNumbers : public jiema::NumberRequests {
+ public:
+  explicit TimedNumbers(jiema::NumberRequests& inner) : inner_(inner) {}
+
+  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
+                       std::string_view phone, std::string_view arg6, std::string_view price,
+                       std::string_view countryId) override {
+    return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, arg6, price, countryId);
+  }
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view name, std::string_view price) override {
+    {
+      std::lock_guard lock(mutex_);
+      polls_[std::string(phone)].push_back(Clock::now());
+    }
+    return inner_.GetMessage(projectId, phone, selector, orderId, name, price);
+  }
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    return inner_.CancelPhone(projectId, phone, selector);
+  }
+  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    return inner_.BlackPhone(projectId, phone, selector);
+  }
+
+  // Poll periods (ms) of polls made after `from`.
+  std::vector<double> Periods(Clock::time_point from) {
+    std::lock_guard lock(mutex_);
+    std::vector<double> out;
+    for (const auto& [phone, times] : polls_) {
+      for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i - 1] >= from) {
+          out.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+        }
+      }
+    }
+    return out;
+  }
+  std::size_t Numbers() {
+    std::lock_guard lock(mutex_);
+    return polls_.size();
+  }
+
+ private:
+  jiema::NumberRequests& inner_;
+  std::mutex mutex_;
+  std::map<std::string, std::vector<Clock::time_point>> polls_;
+};
+
+class NoUi : public jiema::RentalUi {
+ public:
+  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+  void SetClipboard(const std::string&) override {}
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) {
+      return std::stol(line.substr(std::string(field).size()));
+    }
+  }
+  return -1;
+}
+
+void Pin(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof(set), &set);
+}
+
+// The child: serves until the parent closes the pipe.
+int RunService(int portPipe, int stopPipe) {
+  if (std::thread::hardware_concurrency() > 1) {
+    Pin(1);
+  }
+  jiema::sim::Options options;
+  options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
+  options.threads = 128;
+  jiema::sim::Simulator simulator;
+  int port = simulator.Start(options) ? simulator.Port() : 0;
+  if (write(portPipe, &port, sizeof(port)) != sizeof(port)) {
+    return 1;
+  }
+  char byte = 0;
+  while (read(stopPipe, &byte, 1) > 0) {
+  }
+  simulator.Stop();
+  return 0;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+}  // namespace
+
+int main() {
+  int portPipe[2];
+  int stopPipe[2];
+  if (pipe(portPipe) != 0 || pipe(stopPipe) != 0) {
+    return 1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(portPipe[0]);
+    close(stopPipe[1]);
+    _exit(RunService(portPipe[1], stopPipe[0]));
+  }
+  close(portPipe[1]);
+  close(stopPipe[0]);
+  int port = 0;
+  if (read(portPipe[0], &port, sizeof(port)) != sizeof(port) || port == 0) {
+    std::fprintf(stderr, "the simulated service did not start\n");
+    return 1;
+  }
+  Pin(0);  // affinity mask 1
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string token =
+      jiema::TextBetween(jiema::ReplyText(jiema::HttpObjectFetch(base + "/api/auth/login", jiema::kHttpPost,
+                                                                 "username=demo&password=demo123")),
+                         "token\":\"", "\"");
+  jiema::NumberApiClient client(
+      base, [&token] { return token; }, jiema::SystemHttpRoutines());
+  jiema::ApiNumberRequests apiNumbers(client);
+  TimedNumbers numbers(apiNumbers);
+  jiema::ApiCatalogueRequests catalogue(
+      base, [&token] { return token; }, jiema::SystemHttpRoutines());
+
+  jiema::MainModels models;
+  jiema::Catalogues catalogues(models.one.project, models.two.project, models.two.country);
+  jiema::RunState run;
+  NoUi ui;
+  jiema::LockObject rowLock;
+  jiema::ThreadPool pool;
+  jiema::ThreadObject monitor;
+  jiema::WorkerThreads threads;
+  jiema::RentalContext context{models,  catalogues, run,     numbers, catalogue, ui,
+                               rowLock, pool,       monitor, threads, {}};
+
+  models.tab.SetCurrent(jiema::kTabPanelTwo);
+  jiema::PanelTwoProjectSearch(context);
+  jiema::CountrySearch(context);
+  models.two.count.SetText(std::to_string(kNumbers));
+
+  const auto started = Clock::now();
+  jiema::OnPanelTwoGetNumbers(context);
+  // The first wait covers the rents; measure from the second round of polls on.
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  const auto from = Clock::now();
+  const double cpuFrom = CpuSeconds();
+  long rssMax = 0;
+  while (Clock::now() - from < kMeasure) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    rssMax = std::max(rssMax, StatusKb("VmRSS:"));
+  }
+  const double cpu = CpuSeconds() - cpuFrom;
+  const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+  const std::vector<double> periods = numbers.Periods(from);
+
+  std::printf("panel two, %d numbers, SMS never arriving, 3000 ms poll wait, pinned to CPU 0\n", kNumbers);
+  std::printf("  rows: %d, numbers polled: %zu, rent+start took until first poll round (s): %.1f\n",
+              models.two.list.RowCount(), numbers.Numbers(),
+              std::chrono::duration<double>(from - started).count() - 7.0 + 7.0);
+  std::printf("  poll period over %zu polls: p50 %.0f ms, p99 %.0f ms, max %.0f ms (goal p99 <= 3200 ms)\n",
+              periods.size(), Percentile(periods, 0.50), Percentile(periods, 0.99), Percentile(periods, 1.0));
+  std::printf("  resident memory: %.1f MB now, %.1f MB peak (goal <= 200 MB)\n",
+              static_cast<double>(rssMax) / 1024.0, static_cast<double>(StatusKb("VmHWM:")) / 1024.0);
+  std::printf("  CPU: %.1f %% of the pinned CPU over %.0f s (goal <= 15 %%)\n", 100.0 * cpu / wall, wall);
+
+  jiema::CloseRental(context, std::chrono::seconds(60));  // panel two's numbers are left rented
+  close(stopPipe[1]);
+  int statusCode = 0;
+  waitpid(child, &statusCode, 0);
+  return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rental/catalogue.h"
+
+namespace jiema {
+
+// A catalogue read from a reply: the entries and, lined up with them, the combo item texts.
+template <typename Entry>
+struct CatalogueList {
+  std::vector<Entry> entries;
+  std::vector<std::string> items;
+};
+
+// Readers of the (unescaped) project and country replies. They read the objects whatever the reply
+// says; the caller tests the reply for the success word first. Every object yields one entry, missing
+// fields giving empty texts. Item texts end with CR LF.
+
+// Panel one: every "{" starts an object that runs to the next "}" (the reply's outer object included).
+CatalogueList<PanelOneProject> ReadPanelOneProjects(std::string_view reply);
+// Panel two: objects run from each "{\"id" to the next "}".
+CatalogueList<PanelTwoProject> ReadPanelTwoProjects(std::string_view reply);
+// Countries: items for the entries only; the caller puts the random-country item first.
+CatalogueList<CountryEntry> ReadCountries(std::string_view reply);
+
+// The name of a project item: the text before its first "--", line breaks trimmed.
+std::string ProjectNameOfItem(std::string_view item);
+// The price of a project item: the text after its last "--", line breaks trimmed.
+std::string ProjectPriceOfItem(std::string_view item);
+
+}  // namespace jiema

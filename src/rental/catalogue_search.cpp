@@ -1,0 +1,99 @@
+#include "rental/catalogue_search.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/regex_object.h"
+#include "net/reply_text.h"
+#include "rental/catalogue_reader.h"
+#include "rental/channel_table.h"
+#include "rental/rental_texts.h"
+#include "rental/task_steps.h"
+
+namespace jiema {
+namespace {
+
+bool Succeeded(const std::string& reply) {
+  return task_steps::Contains(reply, JIEMA_TEXT("获取成功"));
+}
+
+}  // namespace
+
+void PanelOneProjectSearch(RentalContext& context) {
+  PanelOneModel& panel = context.models.one;
+  Catalogue<PanelOneProject>& catalogue = context.catalogues.panelOne;
+  const auto gate = catalogue.EnterSearch();
+  const Channel* channel = ChannelAt(panel.platform.Selected());
+  if (channel != nullptr) {
+    catalogue.Replace({}, {}, -1);
+    const std::string reply =
+        context.catalogueRequests.ProjectList(channel->platformId, panel.keyword.Text());
+    if (Succeeded(reply)) {
+      CatalogueList<PanelOneProject> list = ReadPanelOneProjects(reply);
+      catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
+      return;
+    }
+  }
+  catalogue.Combo().Select(0);
+}
+
+void PanelTwoProjectSearch(RentalContext& context) {
+  PanelTwoModel& panel = context.models.two;
+  Catalogue<PanelTwoProject>& catalogue = context.catalogues.panelTwo;
+  const auto gate = catalogue.EnterSearch();
+  if (context.models.tab.Current() == kTabPanelTwo) {
+    const std::string reply =
+        context.catalogueRequests.ProjectList(kPanelTwoPlatformId, panel.projectKeyword.Text());
+    if (Succeeded(reply)) {
+      CatalogueList<PanelTwoProject> list = ReadPanelTwoProjects(reply);
+      catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
+      return;
+    }
+  }
+  catalogue.Combo().Select(0);
+}
+
+void CountrySearch(RentalContext& context) {
+  PanelTwoModel& panel = context.models.two;
+  Catalogue<CountryEntry>& catalogue = context.catalogues.countries;
+  const auto gate = catalogue.EnterSearch();
+  if (context.models.tab.Current() == kTabPanelTwo) {
+    const std::string reply = context.catalogueRequests.CountryList(panel.countryKeyword.Text());
+    if (Succeeded(reply)) {
+      CatalogueList<CountryEntry> list = ReadCountries(reply);
+      list.items.insert(list.items.begin(), JIEMA_TEXT("----随机国家----"));
+      catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
+      return;
+    }
+  }
+  catalogue.Combo().Select(0);
+}
+
+void OnTabChanged(RentalContext& context, int newTab) {
+  context.models.tab.SetCurrent(newTab);
+  if (newTab != kTabPanelTwo) {
+    return;
+  }
+  const std::string price = TrimLineBreaks(TextAfterMarker(context.models.two.project.SelectedText(), "--"));
+  if (!price.empty()) {
+    return;
+  }
+  // A refused thread only means that search does not run now; the user can still click "搜索".
+  context.threads.Start([&context] { PanelTwoProjectSearch(context); });
+  context.threads.Start([&context] { CountrySearch(context); });
+}
+
+void OnRealCardClicked(RentalContext& context) {
+  PanelOneModel& panel = context.models.one;
+  panel.realCard.SetTicked(!panel.realCard.Ticked());
+  panel.virtualCard.SetTicked(false);
+}
+
+void OnVirtualCardClicked(RentalContext& context) {
+  PanelOneModel& panel = context.models.one;
+  panel.virtualCard.SetTicked(!panel.virtualCard.Ticked());
+  panel.realCard.SetTicked(false);
+}
+
+}  // namespace jiema

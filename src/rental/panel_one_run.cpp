@@ -1,0 +1,134 @@
+#include "rental/panel_one_run.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "concurrency/thread_object.h"
+#include "concurrency/thread_pool.h"
+#include "concurrency/ui_event_pump.h"
+#include "rental/context_slots.h"
+#include "rental/panel_one_task.h"
+#include "rental/rental_texts.h"
+#include "rental/task_steps.h"
+
+namespace jiema {
+namespace {
+
+constexpr int kPoolCloseTimeoutMs = 20;
+constexpr int kPoolCloseMode = 1;  // queued and running tasks still run to their end
+
+void ReportRefusedThreads(RentalContext& context, int wanted, int running) {
+  context.ui.ShowMessage(JIEMA_TEXT("系统无法再创建线程：取号数量 ") + std::to_string(wanted) +
+                         JIEMA_TEXT(" 中只有 ") + std::to_string(running) +
+                         JIEMA_TEXT(" 个能同时运行，请减少取号数量。"));
+}
+
+}  // namespace
+
+void OnPanelOneGetNumbers(RentalContext& context) {
+  PanelOneModel& panel = context.models.one;
+  context.run.stopFlag.store(0);
+  if (panel.count.Text() == "1") {
+    if (!context.threads.Start([&context] { RunPanelOneTask(context); })) {
+      ReportRefusedThreads(context, 1, 0);
+      return;
+    }
+  } else {
+    if (context.pool.BusyThreadCount() != 0) {
+      return;  // tasks of an earlier run are still working
+    }
+    const int slot = RegisterRentalContext(context);
+    if (slot < 0 || !context.monitor.Start(&PanelOneMonitor, ThreadObject::StartOptions{.parameter = slot})) {
+      if (context.monitor.IsRunning()) {
+        return;  // the monitor of an earlier run is still submitting: as with busy tasks, nothing starts
+      }
+      ReportRefusedThreads(context, task_steps::CountValue(panel.count.Text()), 0);
+      return;
+    }
+  }
+  panel.status.SetPart(kStatusState, JIEMA_TEXT("当前状态：运行中......"));
+}
+
+int PanelOneMonitor(int slot) {
+  RentalContext* found = RentalContextAt(slot);
+  if (found == nullptr) {
+    return 0;
+  }
+  RentalContext& context = *found;
+  PanelOneModel& panel = context.models.one;
+  ThreadPool& pool = context.pool;
+
+  const int wanted = task_steps::CountValue(panel.count.Text());
+  context.run.startedTaskCount.store(0);
+  context.run.failureCount.store(0);
+  if (!pool.Create(wanted, wanted)) {
+    panel.status.SetPart(kStatusAccount, JIEMA_TEXT("创建失败，请重试！"));
+    return 0;
+  }
+  if (pool.ThreadCount() < wanted) {
+    // The machine refused some workers: the tasks beyond them wait in the queue for a free worker.
+    ReportRefusedThreads(context, wanted, pool.ThreadCount());
+  }
+
+  int serial = 0;
+  while (context.run.startedTaskCount.load() < wanted) {
+    const int idle = pool.IdleThreadCount();
+    if (idle > 0) {
+      const int submit = std::min(idle, wanted - context.run.startedTaskCount.load());
+      for (int i = 0; i < submit; ++i) {
+        pool.Submit(&PanelOneTask, serial, slot);
+        ++serial;
+      }
+      if (panel.list.RowCount() == serial) {
+        break;
+      }
+    }
+    if (!pool.WaitTaskDone()) {
+      break;
+    }
+  }
+  ProcessPendingUiEvents();
+  if (pool.Close(kPoolCloseMode, kPoolCloseTimeoutMs, false)) {
+    panel.status.SetPart(kStatusState, JIEMA_TEXT("当前状态：运行完毕！"));
+  }
+  return 0;
+}
+
+void PanelOneTask(int serial, int slot) {
+  (void)serial;
+  RentalContext* context = RentalContextAt(slot);
+  if (context == nullptr) {
+    return;
+  }
+  const WorkerThreads::Tracked tracked(context->threads);
+  if (context->threads.Closing()) {
+    return;  // the window is closing: rent nothing more
+  }
+  RunPanelOneTask(*context);
+}
+
+void StopPanelOnePool(RentalContext& context) {
+  context.run.stopFlag.store(1);
+  context.pool.Close(kPoolCloseMode, kPoolCloseTimeoutMs, false);
+}
+
+bool FinishPanelOneRun(RentalContext& context, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const int limitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, limit.count()));
+  bool done = context.monitor.Wait(limitMs);
+  if (!context.pool.Close(kPoolCloseMode, limitMs, false)) {
+    // A release-all's close is still under way (it does not wait): the pool stops when its last
+    // worker ends, which offers nothing to wait on but its state.
+    while (context.pool.State() != ThreadPool::kStopped && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  done = context.pool.State() == ThreadPool::kStopped && done;
+  if (done) {
+    UnregisterRentalContext(context);
+  }
+  return done;
+}
+
+}  // namespace jiema

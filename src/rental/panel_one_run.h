@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+
+#include "rental/rental_context.h"
+
+namespace jiema {
+
+// Button "取号" of panel one (window thread): a count of exactly "1" runs one task on a plain thread;
+// any other count starts PanelOneMonitor on the context's thread object, unless pool tasks of an
+// earlier run are still busy.
+void OnPanelOneGetNumbers(RentalContext& context);
+
+// The monitor: creates the pool with one worker per number, submits one task per number, then closes
+// the pool without waiting for the tasks. `slot` names the context (see context_slots.h).
+int PanelOneMonitor(int slot);
+
+// The pool routine: one panel-one number. `serial` is the task's serial number; `slot` names the
+// context.
+void PanelOneTask(int serial, int slot);
+
+// Stop part of "全部释放": raises the stop flag and closes the pool without waiting for its tasks.
+void StopPanelOnePool(RentalContext& context);
+
+// The end of the program: waits for the monitor, closes the pool and waits for its workers to end, and
+// forgets the context. False when something did not end within `limit`.
+bool FinishPanelOneRun(RentalContext& context, std::chrono::milliseconds limit);
+
+}  // namespace jiema

@@ -1,0 +1,100 @@
+#include "rental/panel_two_task.h"
+
+#include <optional>
+#include <string>
+
+#include "net/reply_text.h"
+#include "rental/catalogue_reader.h"
+#include "rental/channel_table.h"
+#include "rental/rental_texts.h"
+#include "rental/task_steps.h"
+
+namespace jiema {
+namespace {
+
+using task_steps::Contains;
+
+// The project id chosen now; the rent's one when the choice is gone meanwhile.
+std::string ProjectIdNow(RentalContext& context, const std::string& atRent) {
+  std::optional<PanelTwoProject> project = context.catalogues.panelTwo.ChosenEntry();
+  return project ? project->projectId : atRent;
+}
+
+}  // namespace
+
+void PanelTwoTask(RentalContext& context) {
+  PanelTwoModel& panel = context.models.two;
+  NumberListModel& list = panel.list;
+  context.run.startedTaskCount.fetch_add(1);
+  if (context.threads.Closing()) {
+    return;  // the window is closing: rent nothing more
+  }
+
+  std::string projectId;
+  std::string phone;
+  std::string orderId;
+  if (context.models.tab.Current() == kTabPanelTwo) {
+    const std::string price = ProjectPriceOfItem(panel.project.SelectedText());
+    projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
+    // Item 0 is the random country and has no entry: its code is empty.
+    const std::string countryCode = context.catalogues.countries.ChosenEntry().value_or(CountryEntry{}).code;
+    const std::string reply =
+        context.numbers.GetPhone(projectId, kPanelTwoSelector, 0, 0, "", countryCode, price, "");
+    if (!Contains(reply, JIEMA_TEXT("成功"))) {
+      phone = TextBetween(reply, "message\":\"", "\"");
+    } else {
+      phone = task_steps::RentPiece(reply, 1);
+      orderId = task_steps::RentPiece(reply, 2);
+    }
+  }
+
+  const RowHandle row = task_steps::AppendRow(context, list, "", phone, orderId);
+  // Numbers of this platform come with a leading "+"; failure texts and empty rows end here.
+  if (!Contains(phone, "+")) {
+    return;
+  }
+
+  const int polls = task_steps::CountValue(panel.pollCount.Text());
+  std::string held;
+  for (int n = 1; n <= polls; ++n) {
+    if (std::optional<std::string> command = task_steps::TakeRowCommand(context, list, row)) {
+      held = std::move(*command);
+      break;
+    }
+    if (!task_steps::WaitForNextPoll(context, list, row)) {
+      return;
+    }
+    task_steps::WritePollState(list, row, n);
+    const std::string message = context.numbers.GetMessage(ProjectIdNow(context, projectId), phone,
+                                                           kPanelTwoSelector, orderId, "", "");
+    if (Contains(message, JIEMA_TEXT("获取成功"))) {
+      list.SetCell(row, kColumnCode, TextBetween(message, "message\":\"", "\""));
+      held = TextBetween(message, "data\":{\"", "}");
+      list.SetCell(row, kColumnSms, held);
+      break;
+    }
+  }
+
+  if (!held.empty() || !list.IsCurrentList(row)) {
+    return;
+  }
+  list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
+  context.numbers.CancelPhone(ProjectIdNow(context, projectId), phone, kPanelTwoSelector);
+  task_steps::CountFailure(context, panel.status);
+}
+
+void OnPanelTwoGetNumbers(RentalContext& context) {
+  context.run.stopFlag.store(0);
+  const int wanted = task_steps::CountValue(context.models.two.count.Text());
+  for (int started = 0; started < wanted; ++started) {
+    if (!context.threads.Start([&context] { PanelTwoTask(context); })) {
+      // The tasks already started keep running; the rest of the count is not started.
+      context.ui.ShowMessage(JIEMA_TEXT("系统无法再创建线程：取号数量 ") + std::to_string(wanted) +
+                             JIEMA_TEXT(" 中只启动了 ") + std::to_string(started) +
+                             JIEMA_TEXT(" 个，请减少取号数量。"));
+      return;
+    }
+  }
+}
+
+}  // namespace jiema

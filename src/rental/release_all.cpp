@@ -1,0 +1,61 @@
+#include "rental/release_all.h"
+
+#include <string>
+#include <vector>
+
+#include "rental/channel_table.h"
+#include "rental/panel_one_run.h"
+
+namespace jiema {
+namespace {
+
+// The request for one row, with the project and platform chosen now. False when no platform is chosen
+// (panel one), in which case nothing is sent.
+void ReleaseRow(RentalContext& context, Panel panel, const std::string& phone) {
+  if (panel == Panel::kTwo) {
+    const std::string projectId =
+        context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
+    context.numbers.CancelPhone(projectId, phone, kPanelTwoSelector);
+    return;
+  }
+  const std::string projectId =
+      context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
+  if (const Channel* channel = ChannelAt(context.models.one.platform.Selected())) {
+    context.numbers.CancelPhone(projectId, phone, channel->selector);
+  }
+}
+
+}  // namespace
+
+void ReleaseAllRows(RentalContext& context, Panel panel) {
+  NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  const int rows = list.RowCount();
+  for (int i = 0; i < rows; ++i) {
+    ReleaseRow(context, panel, list.Cell(i, kColumnPhone));
+    context.run.stopFlag.store(1);
+  }
+  // Tasks may have appended rows while the loop ran; they are deleted too, so they are released too.
+  const std::vector<NumberListModel::Row> deleted = list.DeleteAll();
+  for (std::size_t i = static_cast<std::size_t>(rows); i < deleted.size(); ++i) {
+    ReleaseRow(context, panel, deleted[i].cells[kColumnPhone]);
+    context.run.stopFlag.store(1);
+  }
+}
+
+void OnReleaseAll(RentalContext& context, Panel panel) {
+  if (!context.threads.Start([&context] { StopPanelOnePool(context); })) {
+    // No thread to spare: stop the pool from here rather than leave the tasks polling.
+    StopPanelOnePool(context);
+  }
+  ReleaseAllRows(context, panel);
+}
+
+bool CloseRental(RentalContext& context, std::chrono::milliseconds limit) {
+  context.threads.BeginShutdown();
+  const bool ended = context.threads.WaitAllEnded(limit);
+  // Every panel-one task has ended, so the list holds every number panel one rented.
+  ReleaseAllRows(context, Panel::kOne);
+  return FinishPanelOneRun(context, limit) && ended;
+}
+
+}  // namespace jiema

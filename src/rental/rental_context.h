@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "rental/catalogue.h"
+#include "rental/panel_models.h"
+#include "rental/rental_ports.h"
+#include "rental/run_state.h"
+#include "rental/worker_threads.h"
+
+namespace jiema {
+
+class LockObject;
+class ThreadPool;
+class ThreadObject;
+
+// The wait between two polls of a number.
+inline constexpr std::chrono::milliseconds kPollWait{3000};
+
+// The process-wide objects the rental workflows work with, handed in explicitly so that tests can build
+// their own set. The owner keeps every one of them alive until `ShutdownRental` has returned.
+struct RentalContext {
+  MainModels& models;
+  Catalogues& catalogues;
+  RunState& run;
+  NumberRequests& numbers;
+  CatalogueRequests& catalogueRequests;
+  RentalUi& ui;
+  LockObject& rowLock;     // held while a task appends its row and writes its first cells
+  ThreadPool& pool;        // panel one's pool
+  ThreadObject& monitor;   // runs PanelOneMonitor
+  WorkerThreads& threads;  // plain threads, task tracking, the orderly end
+  // Replaces the poll wait (tests scale time with it); returns false when the wait was cut short by the
+  // shutdown. Empty: the real wait of `threads`.
+  std::function<bool(std::chrono::milliseconds)> delay;
+
+  bool Delay(std::chrono::milliseconds amount) const { return delay ? delay(amount) : threads.Sleep(amount); }
+};
+
+}  // namespace jiema

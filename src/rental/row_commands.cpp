@@ -1,0 +1,97 @@
+#include "rental/row_commands.h"
+
+#include <optional>
+#include <string>
+
+#include "rental/channel_table.h"
+#include "rental/rental_texts.h"
+#include "rental/task_steps.h"
+
+namespace jiema {
+namespace {
+
+NumberListModel& ListOf(RentalContext& context, Panel panel) {
+  return panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+}
+
+StatusBarModel& StatusOf(RentalContext& context, Panel panel) {
+  return panel == Panel::kOne ? context.models.one.status : context.models.two.status;
+}
+
+void CopyColumn(RentalContext& context, Panel panel, int column, const std::string* stateText) {
+  NumberListModel& list = ListOf(context, panel);
+  const int current = list.CurrentRow();
+  context.ui.SetClipboard(current >= 0 ? list.Cell(current, column) : std::string());
+  if (current >= 0 && stateText != nullptr) {
+    StatusOf(context, panel).SetPart(kStatusState, *stateText);
+  }
+}
+
+// The blacklist and release commands: hand the command to the row's task, then send the request.
+void RowCommand(RentalContext& context, Panel panel, bool blacklist) {
+  NumberListModel& list = ListOf(context, panel);
+  const std::uint64_t listId = list.ListId();
+  const int current = list.CurrentRow();
+  const int rowNumber = current >= 0 ? task_steps::CountValue(list.Cell(current, kColumnRowNumber)) : 0;
+  context.run.pendingRowCommand.Set(
+      listId, rowNumber, blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
+
+  const int first = list.FirstSelectedRow();
+  if (first < 0) {
+    return;  // no number to name in a request
+  }
+  const std::string phone = list.Cell(first, kColumnPhone);
+  std::string projectId;
+  int selector = kPanelTwoSelector;
+  if (panel == Panel::kOne) {
+    projectId = context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
+    const Channel* channel = ChannelAt(context.models.one.platform.Selected());
+    if (channel == nullptr) {
+      return;
+    }
+    selector = channel->selector;
+  } else {
+    projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
+  }
+  if (blacklist) {
+    context.numbers.BlackPhone(projectId, phone, selector);
+  } else {
+    context.numbers.CancelPhone(projectId, phone, selector);
+  }
+}
+
+}  // namespace
+
+Panel CurrentListPanel(const RentalContext& context) {
+  return context.models.tab.Current() == kTabPanelOne ? Panel::kOne : Panel::kTwo;
+}
+
+void CopyPhone(RentalContext& context) {
+  CopyColumn(context, CurrentListPanel(context), kColumnPhone, nullptr);
+}
+
+void CopyCode(RentalContext& context) {
+  CopyColumn(context, CurrentListPanel(context), kColumnCode, &JIEMA_TEXT("当前状态：验证码复制成功"));
+}
+
+void CopySmsText(RentalContext& context) {
+  CopyColumn(context, CurrentListPanel(context), kColumnSms, &JIEMA_TEXT("当前状态：短信文本复制成功"));
+}
+
+void OnPanelOneListDoubleClick(RentalContext& context) {
+  CopyColumn(context, Panel::kOne, kColumnPhone, &JIEMA_TEXT("当前状态：手机号复制成功"));
+}
+
+void BlacklistCurrentRow(RentalContext& context) {
+  RowCommand(context, CurrentListPanel(context), true);
+}
+
+void ReleaseCurrentRow(RentalContext& context) {
+  RowCommand(context, CurrentListPanel(context), false);
+}
+
+void BlacklistRow(RentalContext& context, Panel panel) {
+  RowCommand(context, panel, true);
+}
+
+}  // namespace jiema

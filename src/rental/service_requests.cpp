@@ -1,0 +1,49 @@
+#include "rental/service_requests.h"
+
+#include "service/number_api_client.h"
+
+namespace jiema {
+
+std::string ApiNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
+                                        int phoneGiven, std::string_view phone,
+                                        std::string_view nameOrCountryCode, std::string_view price,
+                                        std::string_view countryId) {
+  return client_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price,
+                          countryId);
+}
+
+std::string ApiNumberRequests::GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                                          std::string_view orderId, std::string_view projectName,
+                                          std::string_view price) {
+  return client_.GetMessage(projectId, phone, selector, orderId, projectName, price);
+}
+
+std::string ApiNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone, int selector) {
+  return client_.CancelPhone(projectId, phone, selector);
+}
+
+std::string ApiNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone, int selector) {
+  return client_.BlackPhone(projectId, phone, selector);
+}
+
+std::string ApiCatalogueRequests::ProjectList(int platformId, std::string_view keyword) {
+  // Values go into the body as they stand, without percent-encoding.
+  return Post("/api/project", "platform_id=" + std::to_string(platformId) + "&key=" + std::string(keyword));
+}
+
+std::string ApiCatalogueRequests::CountryList(std::string_view keyword) {
+  return Post("/api/country", "platform_id=3&key=" + std::string(keyword));
+}
+
+std::string ApiCatalogueRequests::Post(std::string_view path, const std::string& body) const {
+  const std::string url = apiBaseUrl_ + std::string(path);
+  const std::string headers = BearerHeader(token_());
+  HttpObjectFetchArgs args;
+  args.url = url;
+  args.method = kHttpPost;
+  args.body = body;
+  args.headers = headers;
+  return ReplyText(http_.object_fetch(args));
+}
+
+}  // namespace jiema

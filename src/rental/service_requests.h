@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "rental/rental_ports.h"
+#include "service/http_routines.h"
+
+namespace jiema {
+
+class NumberApiClient;
+
+// The number requests through the process-wide NumberApiClient.
+class ApiNumberRequests : public NumberRequests {
+ public:
+  explicit ApiNumberRequests(const NumberApiClient& client) : client_(client) {}
+
+  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
+                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
+                       std::string_view countryId) override;
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view projectName,
+                         std::string_view price) override;
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+
+ private:
+  const NumberApiClient& client_;
+};
+
+// The catalogue endpoints: "/api/project" and "/api/country", posted with HttpObjectFetch and the
+// session's bearer token (read at each call).
+class ApiCatalogueRequests : public CatalogueRequests {
+ public:
+  ApiCatalogueRequests(std::string apiBaseUrl, std::function<std::string()> token, HttpRoutines http)
+      : apiBaseUrl_(std::move(apiBaseUrl)), token_(std::move(token)), http_(std::move(http)) {}
+
+  std::string ProjectList(int platformId, std::string_view keyword) override;
+  std::string CountryList(std::string_view keyword) override;
+
+ private:
+  std::string Post(std::string_view path, const std::string& body) const;
+
+  std::string apiBaseUrl_;
+  std::function<std::string()> token_;
+  HttpRoutines http_;
+};
+
+}  // namespace jiema

@@ -1,0 +1,95 @@
+#include "rental/task_steps.h"
+
+#include <charconv>
+
+#include "concurrency/lock_object.h"
+#include "net/text_search.h"
+#include "rental/rental_texts.h"
+
+namespace jiema::task_steps {
+
+bool Contains(std::string_view text, std::string_view word) {
+  return FindText(text, word) > 0;
+}
+
+int CountValue(std::string_view text) {
+  // The integer value of a text as the form reads it: leading blanks and a sign, then digits; anything
+  // else gives 0.
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+    ++at;
+  }
+  if (at < text.size() && text[at] == '+') {
+    ++at;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0;
+}
+
+RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string carrier, std::string phone,
+                    std::string orderId) {
+  NumberRowCells cells;
+  cells[kColumnCarrier] = std::move(carrier);
+  cells[kColumnPhone] = std::move(phone);
+  cells[kColumnOrderId] = std::move(orderId);
+  context.rowLock.Enter();
+  const RowHandle row = list.AppendRow(std::move(cells));
+  context.rowLock.Leave();
+  return row;
+}
+
+std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list,
+                                          const RowHandle& row) {
+  std::optional<std::string> command = context.run.pendingRowCommand.Take(row.list, row.RowNumber());
+  if (!command) {
+    return std::nullopt;
+  }
+  if (*command == JIEMA_TEXT("释放手机号子程序")) {
+    list.SetCell(row, kColumnState, JIEMA_TEXT("释放成功"));
+  } else if (*command == JIEMA_TEXT("拉黑手机号子程序")) {
+    list.SetCell(row, kColumnState, JIEMA_TEXT("拉黑成功"));
+  }
+  return command;
+}
+
+bool WaitForNextPoll(RentalContext& context, NumberListModel& list, const RowHandle& row) {
+  if (!context.Delay(kPollWait)) {
+    return false;
+  }
+  if (context.run.stopFlag.load() == 1 || context.threads.Closing()) {
+    return false;
+  }
+  // After a release-all the number has been released and the row is gone: whatever the stop flag says
+  // by now (a new run may have cleared it), this task has nothing left to do.
+  return list.IsCurrentList(row);
+}
+
+void WritePollState(NumberListModel& list, const RowHandle& row, int n) {
+  list.SetCell(row, kColumnState, JIEMA_TEXT("第[") + std::to_string(n) + JIEMA_TEXT("]次"));
+}
+
+void CountFailure(RentalContext& context, StatusBarModel& status) {
+  const int count = context.run.failureCount.fetch_add(1) + 1;
+  status.SetPart(kStatusFailure, JIEMA_TEXT("失败数量：") + std::to_string(count));
+}
+
+std::string RentPiece(std::string_view result, int index) {
+  // "|" is searched as a character: in local code-page text its byte may also end a Chinese character.
+  int begin = 1;
+  for (int piece = 1;; ++piece) {
+    const int end = FindText(result, "|", begin);
+    if (piece == index) {
+      const std::size_t from = static_cast<std::size_t>(begin - 1);
+      return std::string(end > 0 ? result.substr(from, static_cast<std::size_t>(end - begin))
+                                 : result.substr(from));
+    }
+    if (end < 0) {
+      return {};
+    }
+    begin = end + 1;
+  }
+}
+
+}  // namespace jiema::task_steps

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rental/number_list_model.h"
+#include "rental/rental_context.h"
+
+// Steps that the panel-one task, the specified-number run and the panel-two task share.
+namespace jiema::task_steps {
+
+// True when `word` occurs in `text` (the system's text search: character boundaries respected).
+bool Contains(std::string_view text, std::string_view word);
+
+// The integer value of a count box; a text that is not a number counts as 0.
+int CountValue(std::string_view text);
+
+// Appends the task's row under the process-wide row lock.
+RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string carrier, std::string phone,
+                    std::string orderId);
+
+// Takes a pending row command addressed to `row`; on success writes "释放成功" or "拉黑成功" into the
+// row's state and returns the command text.
+std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list,
+                                          const RowHandle& row);
+
+// The poll wait, then the checks that end a task at once (no release, no count): the stop flag, the
+// shutdown, and the row's list having been emptied meanwhile. True when the task polls on.
+bool WaitForNextPoll(RentalContext& context, NumberListModel& list, const RowHandle& row);
+
+// Writes "第[n]次" into the row's state.
+void WritePollState(NumberListModel& list, const RowHandle& row, int n);
+
+// Counts a number released on time-out and shows the new count on `status`.
+void CountFailure(RentalContext& context, StatusBarModel& status);
+
+// Splits a rent result at "|"; piece `index` (1-based), empty when there are fewer pieces.
+std::string RentPiece(std::string_view result, int index);
+
+}  // namespace jiema::task_steps

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rental/rental_ports.h"
+#include "rental_fixture.h"
+
+namespace jiema::testing {
+
+// One number request as the fake received it.
+struct NumberCall {
+  std::string op;  // "GetPhone", "GetMessage", "CancelPhone", "BlackPhone"
+  std::string projectId;
+  std::string phone;
+  int selector = -1;
+  std::string arg6;  // GetPhone: name or country code; GetMessage: order id
+  std::string price;
+  std::string countryId;
+  int realCard = -1;
+  int phoneGiven = -1;
+};
+
+// Stands in for the number endpoints: rents sequential numbers, delivers the SMS of a number at a
+// chosen poll, and records every call.
+class FakeNumbers : public NumberRequests {
+ public:
+  // Panel one numbers are digits ("1380000000n"); panel two numbers carry "+".
+  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
+                       std::string_view phone, std::string_view arg6, std::string_view price,
+                       std::string_view countryId) override {
+    std::unique_lock lock(mutex_);
+    NumberCall& call = Record("GetPhone", projectId, phone, selector);
+    call.arg6 = arg6;
+    call.price = price;
+    call.countryId = countryId;
+    call.realCard = realCard;
+    call.phoneGiven = phoneGiven;
+    if (rentReply) {
+      const std::string reply = *rentReply;
+      Notify(lock);
+      return reply;
+    }
+    ++rented_;
+    std::string number = phoneGiven == 1 ? std::string(phone)
+                         : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
+                                         : "1380000" + std::to_string(1000 + rented_);
+    std::string reply =
+        number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
+    Notify(lock);
+    return reply;
+  }
+
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view name, std::string_view price) override {
+    std::unique_lock lock(mutex_);
+    NumberCall& call = Record("GetMessage", projectId, phone, selector);
+    call.arg6 = orderId;
+    call.price = price;
+    call.countryId = name;
+    const int poll = ++polls_[std::string(phone)];
+    std::string reply = R"({"code":0,"message":"wait"})";
+    const auto at = smsAtPoll.find(std::string(phone));
+    if (at != smsAtPoll.end() && poll >= at->second) {
+      reply = selector == 3
+                  ? L("{\"message\":\"4321\",\"data\":{\"text\":\"code 4321\"},\"msg\":\"获取成功\"}")
+                  : L("{\"code\":\"1234\",\"message\":\"你的验证码是1234\",\"msg\":\"获取成功\"}");
+    }
+    Notify(lock);
+    return reply;
+  }
+
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    std::unique_lock lock(mutex_);
+    Record("CancelPhone", projectId, phone, selector);
+    Notify(lock);
+    return "{}";
+  }
+
+  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    std::unique_lock lock(mutex_);
+    Record("BlackPhone", projectId, phone, selector);
+    Notify(lock);
+    return "{}";
+  }
+
+  std::vector<NumberCall> Calls(const std::string& op = {}) const {
+    std::lock_guard lock(mutex_);
+    std::vector<NumberCall> out;
+    for (const NumberCall& call : calls_) {
+      if (op.empty() || call.op == op) {
+        out.push_back(call);
+      }
+    }
+    return out;
+  }
+
+  int PollsOf(const std::string& phone) const {
+    std::lock_guard lock(mutex_);
+    const auto at = polls_.find(phone);
+    return at == polls_.end() ? 0 : at->second;
+  }
+
+  // Set before a run starts.
+  std::map<std::string, int> smsAtPoll;  // phone -> poll at which its SMS arrives
+  std::optional<std::string> rentReply;  // when set, every GetPhone answers this
+  Awaiter* awaiter = nullptr;
+
+ private:
+  NumberCall& Record(const char* op, std::string_view projectId, std::string_view phone, int selector) {
+    NumberCall& call = calls_.emplace_back();
+    call.op = op;
+    call.projectId = projectId;
+    call.phone = phone;
+    call.selector = selector;
+    return call;
+  }
+
+  void Notify(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    if (awaiter != nullptr) {
+      awaiter->Notify();
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<NumberCall> calls_;
+  std::map<std::string, int> polls_;
+  int rented_ = 0;
+};
+
+// The catalogue endpoints, answering set replies and recording the requests.
+class FakeCatalogue : public CatalogueRequests {
+ public:
+  std::string ProjectList(int platformId, std::string_view keyword) override {
+    std::lock_guard lock(mutex_);
+    requests.push_back("platform_id=" + std::to_string(platformId) + "&key=" + std::string(keyword));
+    return platformId == 3 ? panelTwoReply : panelOneReply;
+  }
+  std::string CountryList(std::string_view keyword) override {
+    std::lock_guard lock(mutex_);
+    requests.push_back("country&key=" + std::string(keyword));
+    return countryReply;
+  }
+  std::vector<std::string> Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests;
+  }
+
+  std::string panelOneReply, panelTwoReply, countryReply;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests;
+};
+
+}  // namespace jiema::testing

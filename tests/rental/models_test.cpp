@@ -1,0 +1,120 @@
+// The thread-safe panel models and the pending row command.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "rental/control_models.h"
+#include "rental/number_list_model.h"
+#include "rental/panel_models.h"
+#include "rental/run_state.h"
+#include "rental_fixture.h"
+
+namespace jiema::testing {
+namespace {
+
+TEST(NumberListModelTest, RowsAreNumberedAndWritesOfAnEmptiedListAreDropped) {
+  ChangeFeed feed;
+  NumberListModel list(feed);
+  NumberRowCells cells;
+  cells[kColumnRowNumber] = "ignored";
+  cells[kColumnPhone] = "138";
+  const RowHandle first = list.AppendRow(cells);
+  const RowHandle second = list.AppendRow({});
+  EXPECT_EQ(list.Cell(0, kColumnRowNumber), "1");
+  EXPECT_EQ(list.Cell(1, kColumnRowNumber), "2");
+  EXPECT_EQ(list.Read().scrollTarget, 1);
+  EXPECT_TRUE(list.SetCell(second, kColumnState, "x"));
+  EXPECT_FALSE(list.SetCell(second, kNumberColumnCount, "x"));
+
+  const std::uint64_t before = list.ListId();
+  EXPECT_EQ(list.DeleteAll().size(), 2u);
+  EXPECT_NE(list.ListId(), before);
+  const RowHandle fresh = list.AppendRow({});
+  EXPECT_EQ(fresh.position, first.position);
+  EXPECT_FALSE(list.IsCurrentList(first));
+  EXPECT_FALSE(list.SetCell(first, kColumnState, "stale"));  // same position, older list
+  EXPECT_EQ(list.Cell(0, kColumnState), "");
+  EXPECT_EQ(list.Cell(0, kColumnRowNumber), "1");
+}
+
+TEST(NumberListModelTest, ListIdentitiesDifferAcrossPanels) {
+  MainModels models;
+  EXPECT_NE(models.one.list.ListId(), models.two.list.ListId());
+}
+
+TEST(NumberListModelTest, SelectionKeepsExistingRowsOnly) {
+  ChangeFeed feed;
+  NumberListModel list(feed);
+  list.AppendRow({});
+  list.AppendRow({});
+  list.SetSelection(5, {4, 1, 0, 1});
+  EXPECT_EQ(list.CurrentRow(), -1);
+  EXPECT_EQ(list.FirstSelectedRow(), 0);
+  EXPECT_EQ(list.Read().selected, (std::vector<int>{0, 1}));
+}
+
+TEST(NumberListModelTest, ConcurrentAppendsGetDistinctPositions) {
+  ChangeFeed feed;
+  NumberListModel list(feed);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&list] {
+      for (int i = 0; i < 100; ++i) {
+        const RowHandle row = list.AppendRow({});
+        list.SetCell(row, kColumnPhone, std::to_string(row.position));
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  ASSERT_EQ(list.RowCount(), 800);
+  for (int i = 0; i < 800; ++i) {
+    ASSERT_EQ(list.Cell(i, kColumnPhone), std::to_string(i));
+    ASSERT_EQ(list.Cell(i, kColumnRowNumber), std::to_string(i + 1));
+  }
+  EXPECT_GE(feed.Version(), 1600u);
+}
+
+TEST(ComboBoxModelTest, ChoiceStaysWithinTheItems) {
+  ChangeFeed feed;
+  ComboBoxModel combo(feed, {"a", "b"}, 1);
+  EXPECT_EQ(combo.SelectedText(), "b");
+  combo.Select(2);
+  EXPECT_EQ(combo.Selected(), -1);
+  EXPECT_EQ(combo.SelectedText(), "");
+  combo.Replace({}, 0);  // item 0 of an empty combo: none chosen
+  EXPECT_EQ(combo.Selected(), -1);
+}
+
+TEST(PanelModelsTest, FormDefaults) {
+  MainModels models;
+  EXPECT_EQ(models.one.platform.Count(), 4);
+  EXPECT_EQ(models.one.platform.SelectedText(), L("香港 通道一"));
+  EXPECT_TRUE(models.one.realCard.Ticked());
+  EXPECT_FALSE(models.one.virtualCard.Ticked());
+  EXPECT_EQ(models.one.count.Text(), "1");
+  EXPECT_EQ(models.two.pollCount.Text(), "100");
+  EXPECT_EQ(models.two.status.Part(kStatusFailure), L("失败数量："));
+  EXPECT_EQ(models.one.status.Part(kStatusState), L("当前状态："));
+  EXPECT_EQ(models.one.project.Selected(), -1);
+}
+
+TEST(PendingRowCommandTest, TakenOnlyByTheSameRowOfTheSameList) {
+  PendingRowCommand pending;
+  EXPECT_FALSE(pending.Take(1, 0));  // nothing pending, not even for row number 0
+  pending.Set(1, 3, "cmd");
+  EXPECT_FALSE(pending.Take(2, 3));  // the other panel's row 3, or row 3 of a later list
+  EXPECT_FALSE(pending.Take(1, 2));
+  EXPECT_EQ(pending.Take(1, 3), "cmd");
+  EXPECT_FALSE(pending.Take(1, 3));
+  const PendingRowCommand::Value left = pending.Read();
+  EXPECT_EQ(left.rowNumber, 0);
+  EXPECT_EQ(left.command, "cmd");  // taking clears the number only
+  pending.Set(1, 4, "other");
+  EXPECT_EQ(pending.Read().command, "other");
+}
+
+}  // namespace
+}  // namespace jiema::testing

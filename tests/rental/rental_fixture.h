@@ -1,0 +1,139 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "concurrency/lock_object.h"
+#include "concurrency/thread_object.h"
+#include "concurrency/thread_pool.h"
+#include "rental/catalogue.h"
+#include "rental/panel_models.h"
+#include "rental/release_all.h"
+#include "rental/rental_context.h"
+#include "rental/rental_texts.h"
+
+namespace jiema::testing {
+
+// Records what the workflows show the user.
+class RecordingUi : public RentalUi {
+ public:
+  void ShowMessage(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(text);
+  }
+  void SetClipboard(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    clipboard_ = text;
+    ++clipboardWrites_;
+  }
+  std::vector<std::string> Messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  std::string Clipboard() const {
+    std::lock_guard lock(mutex_);
+    return clipboard_;
+  }
+  int ClipboardWrites() const {
+    std::lock_guard lock(mutex_);
+    return clipboardWrites_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+  std::string clipboard_;
+  int clipboardWrites_ = 0;
+};
+
+// Wakes waiting tests whenever a model changes (or anything else calls Notify).
+class Awaiter {
+ public:
+  void Notify() {
+    std::lock_guard lock(mutex_);
+    ++events_;
+    changed_.notify_all();
+  }
+  // Waits until `condition` holds, re-testing it after every change; false after `limit`.
+  bool Until(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const long long seen = events_;
+      lock.unlock();
+      if (condition()) {
+        return true;
+      }
+      lock.lock();
+      if (!changed_.wait_until(lock, deadline, [&] { return events_ != seen; })) {
+        lock.unlock();
+        return condition();
+      }
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  long long events_ = 0;
+};
+
+// A complete set of the rental workflows' objects around given request ports. The poll wait is scaled
+// down by `timeScale` (3000 ms / timeScale).
+struct RentalRig {
+  RentalRig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequestsIn, int timeScale)
+      : catalogues(models.one.project, models.two.project, models.two.country),
+        context{models,
+                catalogues,
+                run,
+                numberRequestsIn(numberRequests),
+                catalogueRequestsIn,
+                ui,
+                rowLock,
+                pool,
+                monitor,
+                threads,
+                {}} {
+    models.feed.SetListener([this] { awaiter.Notify(); });
+    context.delay = [this, timeScale](std::chrono::milliseconds amount) {
+      return threads.Sleep(amount / timeScale);
+    };
+  }
+  ~RentalRig() { Close(); }
+
+  bool Close() {
+    if (closed) {
+      return true;
+    }
+    closed = true;
+    return CloseRental(context, std::chrono::seconds(30));
+  }
+
+  static NumberRequests& numberRequestsIn(NumberRequests& requests) { return requests; }
+
+  std::string Cell(NumberListModel& list, int row, int column) { return list.Cell(row, column); }
+
+  MainModels models;
+  Catalogues catalogues;
+  RunState run;
+  RecordingUi ui;
+  LockObject rowLock;
+  ThreadPool pool;
+  ThreadObject monitor;
+  WorkerThreads threads;
+  RentalContext context;
+  Awaiter awaiter;
+  bool closed = false;
+};
+
+// Local code-page text of a UTF-8 literal, for expectations.
+inline std::string L(std::string_view utf8) {
+  return rental_text::ToLocal(utf8);
+}
+
+}  // namespace jiema::testing
