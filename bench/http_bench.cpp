@@ -46,7 +46,9 @@ LoopbackServer& Server() {
   return server;
 }
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+  return size * count;
+}
 
 void BareCurlPost(benchmark::State& state) {
   const std::string url = Server().Url();

@@ -11,8 +11,8 @@ ClientObjects::ClientObjects(AppContext& app, RentalUi& ui, const HttpRoutines& 
       pool_(std::make_shared<ThreadPool>()),
       monitor_(std::make_shared<ThreadObject>()),
       skin_(std::make_shared<MemoryLibrary>()),
-      context_{models_, catalogues_, run_,    numbers_, catalogueRequests_, ui, *rowLock_, *pool_,
-               *monitor_, threads_,   {}} {
+      context_{models_, catalogues_, run_,     numbers_, catalogueRequests_, ui, *rowLock_,
+               *pool_,  *monitor_,   threads_, {}} {
   app.Adopt(rowLock_);
   app.Adopt(pool_);
   app.Adopt(monitor_);

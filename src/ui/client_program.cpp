@@ -20,7 +20,9 @@ ClientProgram::ClientProgram(std::unique_ptr<AppContext> app, ProgramOptions opt
   if (options_.pollScale > 1) {
     const int scale = options_.pollScale;
     RentalContext& rental = objects_->rental();
-    rental.delay = [&rental, scale](std::chrono::milliseconds amount) { return rental.threads.Sleep(amount / scale); };
+    rental.delay = [&rental, scale](std::chrono::milliseconds amount) {
+      return rental.threads.Sleep(amount / scale);
+    };
   }
 }
 

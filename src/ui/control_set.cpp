@@ -41,7 +41,8 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
   const wxString caption = Utf8(spec.caption);
   switch (spec.kind) {
     case ControlKind::kLabel:
-      return new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+      return new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+                              wxST_NO_AUTORESIZE);
     case ControlKind::kNote: {
       auto* note = new wxStaticText(parent, wxID_ANY, caption);
       note->Wrap(spec.rect.width);
@@ -109,8 +110,15 @@ FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin) {
   }
   item.bestWidth = best.x;
   item.bestHeight = best.y;
+  const bool editBox = spec.kind == ControlKind::kEdit || spec.kind == ControlKind::kDigits ||
+                       spec.kind == ControlKind::kPassword;
+  if (editBox) {
+    // An edit box's best width is a generous default; it needs only room for its frame and text.
+    const wxString sample = Utf8(spec.caption).empty() ? wxString("00") : Utf8(spec.caption);
+    item.bestWidth = control->GetTextExtent(sample).x + 2 * control->GetCharWidth() + 12;
+  }
   item.growWidth = spec.kind == ControlKind::kLabel || spec.kind == ControlKind::kButton ||
-                   spec.kind == ControlKind::kCheck;
+                   spec.kind == ControlKind::kCheck || spec.kind == ControlKind::kCombo || editBox;
   item.keepHeight = spec.kind == ControlKind::kList || spec.kind == ControlKind::kHidden;
   item.spanWidth = spec.kind == ControlKind::kList || spec.kind == ControlKind::kStatusBar;
   return item;
@@ -118,8 +126,8 @@ FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin) {
 
 }  // namespace
 
-void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int page, const ListAndBarSpecs& extra,
-                    ControlSet& controls) {
+void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int page,
+                    const ListAndBarSpecs& extra, ControlSet& controls) {
   for (const ControlSpec& spec : specs) {
     if (spec.page != page) {
       continue;
@@ -130,8 +138,8 @@ void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int pa
   }
 }
 
-wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls, wxSize designSize,
-                     wxPoint designOrigin) {
+wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls,
+                     wxSize designSize, wxPoint designOrigin) {
   std::vector<FitItem> items;
   std::vector<wxWindow*> windows;
   for (const ControlSpec& spec : specs) {

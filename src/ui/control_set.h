@@ -38,13 +38,13 @@ struct ListAndBarSpecs {
 
 // Makes the controls of `specs` that live on `page` as children of `parent`, with their names,
 // captions, initial texts and items, and records them in `controls`.
-void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int page, const ListAndBarSpecs& extra,
-                    ControlSet& controls);
+void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int page,
+                    const ListAndBarSpecs& extra, ControlSet& controls);
 
 // Places the controls of `page` in an area designed as `designSize`, whose origin lies `designOrigin`
 // into the designed coordinates. On Windows the designed rectangles hold; elsewhere the layout rules
 // make room for the toolkit's larger controls. Returns the size the area needs.
-wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls, wxSize designSize,
-                     wxPoint designOrigin);
+wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls,
+                     wxSize designSize, wxPoint designOrigin);
 
 }  // namespace jiema::ui

@@ -51,7 +51,8 @@ FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designH
       bandBottom = std::max(bandBottom, d.y + d.height);
       ++end;
     }
-    std::vector<std::size_t> band(order.begin() + static_cast<long>(next), order.begin() + static_cast<long>(end));
+    std::vector<std::size_t> band(order.begin() + static_cast<long>(next),
+                                  order.begin() + static_cast<long>(end));
     std::stable_sort(band.begin(), band.end(),
                      [&](std::size_t a, std::size_t b) { return items[a].design.x < items[b].design.x; });
 
@@ -68,7 +69,9 @@ FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designH
         }
         const DesignRect& placed = result.rects[before];
         const int designGap = items[i].design.x - (items[before].design.x + items[before].design.width);
-        rect.x = std::max(rect.x, placed.x + placed.width + std::clamp(designGap, kMinGap, 8));
+        // The designed gap, at most a few pixels; controls the designer let overlap keep their overlap.
+        const int gap = designGap < 0 ? designGap : std::clamp(designGap, std::min(designGap, kMinGap), 8);
+        rect.x = std::max(rect.x, placed.x + placed.width + gap);
       }
       newBottom = std::max(newBottom, rect.y + rect.height);
     }

@@ -12,12 +12,12 @@
 namespace jiema::ui {
 
 struct FitItem {
-  DesignRect design;       // the designed rectangle in the area
-  int bestWidth = 0;       // what the toolkit needs to show the whole content
+  DesignRect design;  // the designed rectangle in the area
+  int bestWidth = 0;  // what the toolkit needs to show the whole content
   int bestHeight = 0;
-  bool growWidth = false;  // text that must show whole (labels, buttons, check boxes)
-  bool keepHeight = false; // scrolling content (lists): the designed height is enough
-  bool spanWidth = false;  // follows the area's width, keeping its right margin
+  bool growWidth = false;   // text that must show whole (labels, buttons, check boxes)
+  bool keepHeight = false;  // scrolling content (lists): the designed height is enough
+  bool spanWidth = false;   // follows the area's width, keeping its right margin
 };
 
 struct FitResult {

@@ -9,11 +9,11 @@
 namespace jiema::ui {
 
 enum class ControlKind {
-  kLabel,      // a fixed text
-  kNote,       // a fixed text of several lines, wrapped to its width
-  kEdit,       // a plain edit box
-  kDigits,     // an edit box that takes whole numbers only
-  kPassword,   // an edit box whose input is shown as "*"
+  kLabel,     // a fixed text
+  kNote,      // a fixed text of several lines, wrapped to its width
+  kEdit,      // a plain edit box
+  kDigits,    // an edit box that takes whole numbers only
+  kPassword,  // an edit box whose input is shown as "*"
   kButton,
   kCheck,      // a check box; a non-empty `state` ticks it
   kCombo,      // a drop-down list

@@ -25,20 +25,21 @@ MainBinding::MainBinding(MainWindow& window, RentalContext& rental, BalanceAndRe
   BindInputs();
   BindLists();
   BindStatusBars();
-  window_.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-    Close();
-    event.Skip();  // the frame destroys itself
-  });
-  timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (rental_.models.feed.Version() != drawnVersion_) {
-      Refresh();
-    }
-  });
+  window_.Bind(wxEVT_CLOSE_WINDOW, Guarded<wxCloseEvent>([this](wxCloseEvent& event) {
+                 Close();
+                 event.Skip();  // the frame destroys itself
+               }));
+  timer_.Bind(wxEVT_TIMER, Guarded<wxTimerEvent>([this](wxTimerEvent&) {
+                if (rental_.models.feed.Version() != drawnVersion_) {
+                  Refresh();
+                }
+              }));
   Refresh();
   timer_.Start(kRefreshMs);
 }
 
 MainBinding::~MainBinding() {
+  *live_ = false;
   timer_.Stop();
 }
 
@@ -62,11 +63,11 @@ void MainBinding::BindButtons() {
   };
   for (const auto& [name, command] : commands) {
     if (auto* button = window_.controls().Get<wxButton>(name)) {
-      button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) {
-        PushSelections();
-        command();
-        Refresh();
-      });
+      button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, command](wxCommandEvent&) {
+                     PushSelections();
+                     command();
+                     Refresh();
+                   }));
     }
   }
 }
@@ -76,16 +77,18 @@ void MainBinding::BindInputs() {
   for (const TextLink& link : TextLinks(rental_.models)) {
     if (auto* box = controls.Get<wxTextCtrl>(link.name)) {
       TextBoxModel* model = link.model;
-      box->Bind(wxEVT_TEXT, [box, model](wxCommandEvent& event) {
-        model->SetText(ToLocal(box->GetValue()));
-        event.Skip();
-      });
+      box->Bind(wxEVT_TEXT, Guarded<wxCommandEvent>([box, model](wxCommandEvent& event) {
+                  model->SetText(ToLocal(box->GetValue()));
+                  event.Skip();
+                }));
     }
   }
   for (const ChoiceLink& link : ChoiceLinks(rental_.models)) {
     if (auto* choice = controls.Get<wxChoice>(link.name)) {
       ComboBoxModel* model = link.model;
-      choice->Bind(wxEVT_CHOICE, [choice, model](wxCommandEvent&) { model->Select(choice->GetSelection()); });
+      choice->Bind(wxEVT_CHOICE, Guarded<wxCommandEvent>([choice, model](wxCommandEvent&) {
+                     model->Select(choice->GetSelection());
+                   }));
     }
   }
   // Each card-type box toggles itself, then unticks the other; the models decide, the boxes follow.
@@ -95,40 +98,41 @@ void MainBinding::BindInputs() {
   };
   for (const auto& [name, handler] : checks) {
     if (auto* check = controls.Get<wxCheckBox>(name)) {
-      check->Bind(wxEVT_CHECKBOX, [this, handler = handler](wxCommandEvent&) {
-        handler(rental_);
-        Refresh();
-      });
+      check->Bind(wxEVT_CHECKBOX, Guarded<wxCommandEvent>([this, handler = handler](wxCommandEvent&) {
+                    handler(rental_);
+                    Refresh();
+                  }));
     }
   }
-  window_.tabs()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-    OnTabChanged(rental_, event.GetSelection());
-    event.Skip();
-  });
+  window_.tabs()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, Guarded<wxBookCtrlEvent>([this](wxBookCtrlEvent& event) {
+                         OnTabChanged(rental_, event.GetSelection());
+                         event.Skip();
+                       }));
 }
 
 void MainBinding::BindLists() {
   for (NumberListView* list : {window_.panelOneList(), window_.panelTwoList()}) {
     for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED}) {
-      list->Bind(type, [this](wxListEvent& event) {
-        PushSelections();
-        event.Skip();
-      });
+      list->Bind(type, Guarded<wxListEvent>([this](wxListEvent& event) {
+                   PushSelections();
+                   event.Skip();
+                 }));
     }
-    list->Bind(wxEVT_CONTEXT_MENU, [this, list](wxContextMenuEvent&) {
-      PushSelections();
-      list->PopupMenu(window_.popupMenu());
-    });
+    list->Bind(wxEVT_CONTEXT_MENU, Guarded<wxContextMenuEvent>([this, list](wxContextMenuEvent&) {
+                 PushSelections();
+                 list->PopupMenu(window_.popupMenu());
+               }));
   }
-  window_.panelOneList()->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
-    PushSelections();
-    OnPanelOneListDoubleClick(rental_);
-    Refresh();
-  });
+  window_.panelOneList()->Bind(wxEVT_LIST_ITEM_ACTIVATED, Guarded<wxListEvent>([this](wxListEvent&) {
+                                 PushSelections();
+                                 OnPanelOneListDoubleClick(rental_);
+                                 Refresh();
+                               }));
   const int first = MainWindow::FirstMenuId();
-  window_.Bind(
-      wxEVT_MENU, [this, first](wxCommandEvent& event) { RunMenuCommand(event.GetId() - first); }, first,
-      first + 4);
+  window_.Bind(wxEVT_MENU, Guarded<wxCommandEvent>([this, first](wxCommandEvent& event) {
+                 RunMenuCommand(event.GetId() - first);
+               }),
+               first, first + 4);
 }
 
 void MainBinding::RunMenuCommand(int index) {
@@ -159,11 +163,11 @@ void MainBinding::BindStatusBars() {
   for (const StatusLink& link : StatusLinks(rental_.models)) {
     if (auto* bar = window_.controls().Get<wxStatusBar>(link.name)) {
       const std::string_view name = link.name;
-      bar->Bind(wxEVT_LEFT_DOWN, [this, name](wxMouseEvent& event) {
-        balance_.OnStatusBarClicked(name);
-        Refresh();
-        event.Skip();
-      });
+      bar->Bind(wxEVT_LEFT_DOWN, Guarded<wxMouseEvent>([this, name](wxMouseEvent& event) {
+                  balance_.OnStatusBarClicked(name);
+                  Refresh();
+                  event.Skip();
+                }));
     }
   }
 }
@@ -183,6 +187,7 @@ void MainBinding::Close() {
     return;
   }
   closed_ = true;
+  *live_ = false;
   timer_.Stop();
   CloseRental(rental_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include <wx/timer.h>
 
@@ -38,6 +40,19 @@ class MainBinding {
   void PushSelections();
   void RunMenuCommand(int index);
 
+  // Wraps an event handler so that it does nothing once the binding is closed or gone (a window
+  // being destroyed still reports deselections and the like).
+  template <typename Event, typename Handler>
+  auto Guarded(Handler handler) {
+    return [live = live_, handler = std::move(handler)](Event& event) {
+      if (*live) {
+        handler(event);
+      } else {
+        event.Skip();
+      }
+    };
+  }
+
   void RefreshTexts();
   void RefreshChoices();
   void RefreshStatusBars();
@@ -48,6 +63,7 @@ class MainBinding {
   wxTimer timer_;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
   bool closed_ = false;
+  std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
 };
 
 }  // namespace jiema::ui

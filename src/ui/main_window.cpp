@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <wx/panel.h>
@@ -53,6 +54,21 @@ MainWindow::MainWindow(const wxString& supportHandle)
   SetSize(spec.window.rect.width, spec.window.rect.height);
   tabs_->SetSize(tabRect.x, tabRect.y, tabRect.width, tabRect.height);
 #else
+  // The status bars grew with their page: their parts grow in proportion, as the text did.
+  for (const StatusBarSpec& bar : spec.statusBars) {
+    if (auto* status = controls_.Get<wxStatusBar>(bar.name)) {
+      int designed = 0;
+      for (int width : bar.widths) {
+        designed += width;
+      }
+      std::array<int, 5> widths{};
+      const int available = status->GetSize().x;
+      for (std::size_t i = 0; i < widths.size(); ++i) {
+        widths[i] = std::max(bar.widths[i], bar.widths[i] * available / std::max(designed, 1));
+      }
+      status->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
+    }
+  }
   const wxSize tabSize = tabs_->CalcSizeFromPage(pageSize);
   tabs_->SetSize(tabRect.x, tabRect.y, tabSize.x, tabSize.y);
   SetClientSize(tabRect.x + tabSize.x + 2, tabRect.y + tabSize.y + 2);

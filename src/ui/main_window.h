@@ -24,7 +24,8 @@ class MainWindow : public wxFrame {
   wxStatusBar* panelOneStatus() const;
   wxStatusBar* panelTwoStatus() const;
 
-  // The pop-up menu "功能" (its name is not shown when it pops up); its items carry the ids FirstMenuId() + 0 … + 4 in the table's order.
+  // The pop-up menu "功能" (its name is not shown when it pops up); its items carry the ids FirstMenuId() + 0
+  // … + 4 in the table's order.
   wxMenu* popupMenu() { return &menu_; }
   static int FirstMenuId() { return kFirstMenuId; }
 

@@ -31,7 +31,11 @@ constexpr ControlSpec kMainControls[] = {
     {K::kButton, "按钮获取指定号码", "获取指定号码", {6, 77, 97, 25}, kOne},
     {K::kEdit, "编辑框指定号码", "", {114, 77, 124, 25}, kOne},
     {K::kLabel, "项目列表1", "选择平台", {244, 76, 63, 24}, kOne},
-    {K::kCombo, "组合框平台选择", "香港 通道一\n香港 通道二\n美国 通道一\n马来 通道一", {303, 77, 92, 20}, kOne},
+    {K::kCombo,
+     "组合框平台选择",
+     "香港 通道一\n香港 通道二\n美国 通道一\n马来 通道一",
+     {303, 77, 92, 20},
+     kOne},
     {K::kButton, "按钮取号", "取号", {403, 75, 56, 29}, kOne},
     {K::kButton, "按钮拉黑", "拉黑", {476, 74, 56, 29}, kOne},
     {K::kButton, "按钮释放", "全部释放", {547, 74, 56, 29}, kOne},
@@ -78,8 +82,8 @@ constexpr ControlSpec kMainControls[] = {
 constexpr const char* kPages[] = {"短信接收一", "短信接收二", "充值"};
 
 constexpr ListColumnSpec kColumns[] = {
-    {"序号", 38, -1},     {"运营商", 85, 0},   {"手机号", 115, 0},  {"状态", 80, 0},
-    {"验证码", 70, 0},    {"短信内容", 328, -1}, {"order_id", 1, -1},
+    {"序号", 38, -1},  {"运营商", 85, 0},     {"手机号", 115, 0},  {"状态", 80, 0},
+    {"验证码", 70, 0}, {"短信内容", 328, -1}, {"order_id", 1, -1},
 };
 
 constexpr StatusBarSpec kStatusBars[] = {
@@ -87,7 +91,8 @@ constexpr StatusBarSpec kStatusBars[] = {
     {"状态条1", {200, 90, 160, 140, 140}},
 };
 
-constexpr const char* kMenuItems[] = {"复制手机号", "复制验证码", "复制短信全文本", "拉黑手机号", "释放手机号"};
+constexpr const char* kMenuItems[] = {"复制手机号", "复制验证码", "复制短信全文本", "拉黑手机号",
+                                      "释放手机号"};
 
 }  // namespace
 
