@@ -1,5 +1,6 @@
 #include "rental/catalogue_search.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +63,11 @@ void CountrySearch(RentalContext& context) {
     const std::string reply = context.catalogueRequests.CountryList(panel.countryKeyword.Text());
     if (Succeeded(reply)) {
       CatalogueList<CountryEntry> list = ReadCountries(reply);
-      list.items.insert(list.items.begin(), JIEMA_TEXT("----随机国家----"));
-      catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
+      // Item 0 is the random country; the entries start with the combo's second item.
+      std::vector<std::string> items(1, JIEMA_TEXT("----随机国家----"));
+      items.insert(items.end(), std::make_move_iterator(list.items.begin()),
+                   std::make_move_iterator(list.items.end()));
+      catalogue.Replace(std::move(list.entries), std::move(items), 0);
       return;
     }
   }
