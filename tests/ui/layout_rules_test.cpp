@@ -51,10 +51,8 @@ TEST(LayoutRulesTest, GrownControlsNeverOverlapAndKeepTheirOrder) {
     int page;
   };
   const Case cases[] = {
-      {MainWindowLayout().window.controls, 0},
-      {MainWindowLayout().window.controls, 1},
-      {MainWindowLayout().window.controls, 2},
-      {LoginWindowLayout().controls, kOnWindow},
+      {MainWindowLayout().window.controls, 0},      {MainWindowLayout().window.controls, 1},
+      {MainWindowLayout().window.controls, 2},      {LoginWindowLayout().controls, kOnWindow},
       {RegisterWindowLayout().controls, kOnWindow},
   };
   for (const Case& c : cases) {
@@ -68,8 +66,8 @@ TEST(LayoutRulesTest, GrownControlsNeverOverlapAndKeepTheirOrder) {
         for (std::size_t j = i + 1; j < items.size(); ++j) {
           const bool designedApart = !Overlaps(items[i].design, items[j].design);
           if (designedApart) {
-            EXPECT_FALSE(Overlaps(fit.rects[i], fit.rects[j])) << "page " << c.page << " grow " << grow << ": " << i
-                                                              << " and " << j;
+            EXPECT_FALSE(Overlaps(fit.rects[i], fit.rects[j]))
+                << "page " << c.page << " grow " << grow << ": " << i << " and " << j;
           }
           // Left-to-right and top-to-bottom order is kept.
           if (items[i].design.y + items[i].design.height <= items[j].design.y) {
@@ -82,8 +80,8 @@ TEST(LayoutRulesTest, GrownControlsNeverOverlapAndKeepTheirOrder) {
 }
 
 TEST(LayoutRulesTest, TablesNameEveryControlOnce) {
-  const std::span<const ControlSpec> windows[] = {MainWindowLayout().window.controls, LoginWindowLayout().controls,
-                                                  RegisterWindowLayout().controls};
+  const std::span<const ControlSpec> windows[] = {
+      MainWindowLayout().window.controls, LoginWindowLayout().controls, RegisterWindowLayout().controls};
   for (const auto& controls : windows) {
     std::set<std::string> names;
     for (const ControlSpec& spec : controls) {

@@ -98,7 +98,8 @@ TEST_F(LoginUiTest, RegisterWindowResetsChecksAndRegisters) {
       Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "secret1");
       Click(ControlOf<wxButton>(reg, "按钮1"));  // passwords differ by case
       Click(ControlOf<wxButton>(reg, "按钮2"));  // reset
-      afterReset = ControlOf<wxTextCtrl>(reg, "编辑框1")->GetValue() + ControlOf<wxTextCtrl>(reg, "编辑框2")->GetValue() +
+      afterReset = ControlOf<wxTextCtrl>(reg, "编辑框1")->GetValue() +
+                   ControlOf<wxTextCtrl>(reg, "编辑框2")->GetValue() +
                    ControlOf<wxTextCtrl>(reg, "编辑框3")->GetValue();
       Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "new@example.test");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "Secret1");
