@@ -100,8 +100,9 @@ FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin) {
   item.design.x -= origin.x;
   item.design.y -= origin.y;
   const wxSize best = control->GetBestSize();
-  // Controls the designer put beside the tabs move down into the page, as tall as their text.
-  if (item.design.y < 0) {
+  // Controls the designer put beside the tabs move down into the page, as tall as their text (the
+  // fitting rules instead move the whole page down, see PlaceControls).
+  if (item.design.y < 0 && !kFitToToolkit) {
     item.design.y = 0;
     item.design.height = std::min(item.design.height, best.y);
   }
@@ -153,7 +154,15 @@ wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const Control
   std::vector<DesignRect> rects;
   wxSize needed = designSize;
   if (kFitToToolkit) {
-    FitResult fit = FitLayout(items, designSize.x, designSize.y);
+    // Controls placed beside the tabs keep their own row at the top of the page.
+    int top = 0;
+    for (const FitItem& item : items) {
+      top = std::min(top, item.design.y);
+    }
+    for (FitItem& item : items) {
+      item.design.y -= top;
+    }
+    FitResult fit = FitLayout(items, designSize.x, designSize.y - top);
     rects = std::move(fit.rects);
     needed = wxSize(fit.width, fit.height);
   } else {
