@@ -4,12 +4,18 @@
 #  1. jiema.exe itself starts and brings up its login window (an X window of the program appears);
 #  2. wine_smoke_test.exe signs in through the real windows, rents a number and waits for its code.
 # Exits 77 (skipped) when the Linux build of the simulated service is not there.
+#
+# Windows programs of one wine session share its desktop process, which stays bound to the X display
+# it first met; the window tests therefore get a prefix of their own (<prefix>-gui) whose session
+# starts on this run's virtual display and is ended with the run.
 set -euo pipefail
-sim=$1 wine_run=$2 prefix=$3 smoke=$4 exe=$5
+sim=$1 wine_run=$2 prefix=$3-gui smoke=$4 exe=$5
+wine_tools=$(cd "$(dirname "$0")/../../tools/wine" && pwd)
 [ -x "$sim" ] || { echo "no simulated service at $sim (build the linux preset first)"; exit 77; }
 if [ -z "${JIEMA_SMOKE_XVFB:-}" ]; then
   JIEMA_SMOKE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+"$wine_tools/prepare-prefix" "$prefix"
 work=$(mktemp -d)
 log=$work/servicesim.log
 "$sim" --port 0 --sms-delay 300 >"$log" 2>&1 &
@@ -18,6 +24,7 @@ client_pid=
 cleanup() {
   [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
   kill "$sim_pid" 2>/dev/null || true
+  "$wine_tools/stop-prefix" "$prefix"
   rm -rf "$work"
 }
 trap cleanup EXIT
