@@ -119,5 +119,27 @@ TEST_F(LoginUiTest, RegisterWindowResetsChecksAndRegisters) {
   EXPECT_TRUE(ended_.empty());
 }
 
+TEST_F(LoginUiTest, RefusedRegistrationShowsReplyAndEndsProgram) {
+  MakeProgram();
+  InNextModal([] {
+    wxWindow* login = TopWindow("LoginWindow");
+    InNextModal([] {
+      wxWindow* reg = TopWindow("RegisterWindow");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "demo");  // taken
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "whatever1");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "whatever1");
+      Click(ControlOf<wxButton>(reg, "按钮1"));
+      dynamic_cast<wxDialog*>(reg)->EndModal(wxID_CANCEL);  // the real program has ended by now
+    });
+    Click(ControlOf<wxButton>(login, "按钮2"));
+    dynamic_cast<wxDialog*>(login)->Close();
+  });
+  EXPECT_FALSE(program_->Start());
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_[0].Find(Utf8("注册成功")), wxNOT_FOUND);
+  ASSERT_FALSE(ended_.empty());
+  EXPECT_EQ(ended_[0], 0);
+}
+
 }  // namespace
 }  // namespace jiema::ui::testing
