@@ -21,6 +21,8 @@
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
+#include "data_file.h"
+#include "net/cp936.h"
 #include "net/http_object_fetch.h"
 #include "net/reply_text.h"
 #include "rental/catalogue_search.h"
@@ -123,7 +125,18 @@ int RunService(int portPipe, int stopPipe) {
   if (std::thread::hardware_concurrency() > 1) {
     Pin(1);
   }
+  // The demo data with a balance that pays for every number.
+  std::string data(jiema::sim::BuiltInDemoData());
+  const std::string demo = "demo | demo123 | demo@jiema.test | 100.00";
+  data.replace(data.find(demo), demo.size(), "demo | demo123 | demo@jiema.test | 100000.00");
+  char path[] = "/tmp/rental_bench_dataXXXXXX";
+  const int file = mkstemp(path);
+  if (file < 0 || write(file, data.data(), data.size()) != static_cast<ssize_t>(data.size())) {
+    return 1;
+  }
+  close(file);
   jiema::sim::Options options;
+  options.data_file = path;
   options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
   options.threads = 128;
   jiema::sim::Simulator simulator;
@@ -135,6 +148,7 @@ int RunService(int portPipe, int stopPipe) {
   while (read(stopPipe, &byte, 1) > 0) {
   }
   simulator.Stop();
+  unlink(path);
   return 0;
 }
 
@@ -214,9 +228,19 @@ int main() {
   const std::vector<double> periods = numbers.Periods(from);
 
   std::printf("panel two, %d numbers, SMS never arriving, 3000 ms poll wait, pinned to CPU 0\n", kNumbers);
-  std::printf("  rows: %d, numbers polled: %zu, rent+start took until first poll round (s): %.1f\n",
+  std::printf("  rows: %d, numbers polled: %zu, measured from %.1f s after the click\n",
               models.two.list.RowCount(), numbers.Numbers(),
-              std::chrono::duration<double>(from - started).count() - 7.0 + 7.0);
+              std::chrono::duration<double>(from - started).count());
+  std::map<std::string, int> refused;
+  for (int row = 0; row < models.two.list.RowCount(); ++row) {
+    const std::string phone = models.two.list.Cell(row, jiema::kColumnPhone);
+    if (phone.empty() || phone[0] != '+') {
+      ++refused[jiema::Cp936ToUtf8(phone)];
+    }
+  }
+  for (const auto& [text, count] : refused) {
+    std::printf("  rows without a number: %d x \"%s\"\n", count, text.c_str());
+  }
   std::printf("  poll period over %zu polls: p50 %.0f ms, p99 %.0f ms, max %.0f ms (goal p99 <= 3200 ms)\n",
               periods.size(), Percentile(periods, 0.50), Percentile(periods, 0.99), Percentile(periods, 1.0));
   std::printf("  resident memory: %.1f MB now, %.1f MB peak (goal <= 200 MB)\n",

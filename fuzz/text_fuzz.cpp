@@ -9,6 +9,7 @@
 #include "net/cp936.h"
 #include "net/reply_text.h"
 #include "net/text_search.h"
+#include "net/unescape_unicode_paths.h"
 
 namespace {
 
@@ -63,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Check(jiema::Utf16ToCp936(wide).size() <= 2 * wide.size());
   (void)jiema::Utf8ToCp936(jiema::Cp936ToUtf8(data));
   (void)jiema::Utf8ToCp936(data);
-  (void)jiema::UnescapeUnicode(data);
+  // The one-pass UnescapeUnicode gives what the stepwise one gives, or leaves the text to it.
+  const std::string stepwise = jiema::detail::UnescapeUnicodeStepwise(data);
+  if (const auto onePass = jiema::detail::UnescapeUnicodeOnePass(data))
+    Check(*onePass == stepwise);
+  Check(jiema::UnescapeUnicode(data) == stepwise);
   (void)jiema::ReadBytesAsUnicode(data);
   return 0;
 }

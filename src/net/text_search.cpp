@@ -32,70 +32,111 @@ bool EqualFolded(std::string_view text, std::size_t at, std::string_view needle)
   return true;
 }
 
-// First byte offset >= from where the needle's bytes match, ignoring character boundaries.
-std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase) {
-  if (!ignoreCase)
-    return text.find(needle, from);
-  if (needle.size() > text.size())
-    return kNone;
-  const std::size_t last = text.size() - needle.size();
-  const unsigned char first = FoldAscii(static_cast<unsigned char>(needle[0]));
-  for (std::size_t at = from; at <= last; ++at) {
-    if (FoldAscii(static_cast<unsigned char>(text[at])) == first && EqualFolded(text, at, needle))
-      return at;
-  }
-  return kNone;
+// How often a byte turns up in the service's replies (JSON: quotes, punctuation, digits, lower-case
+// words, Chinese text), roughly; the searches below look for the needle's rarest byte.
+int Commonness(unsigned char byte) {
+  constexpr std::string_view kLetters = "zqxjkvbpygfwmucldrhsnioate";  // rarest first, as in English
+  if (byte == '"')
+    return 100;
+  if (byte == ':' || byte == ',')
+    return 90;
+  if (byte >= '0' && byte <= '9')
+    return 60;
+  if (byte >= 'a' && byte <= 'z')
+    return 25 + static_cast<int>(kLetters.find(static_cast<char>(byte)));
+  if (byte >= 0x80)
+    return 40;
+  if (byte >= 'A' && byte <= 'Z')
+    return 20;
+  return byte < 0x20 ? 10 : 30;
 }
 
-// Walks character boundaries from a known boundary and reports matches that begin on one.
-class BoundaryMatcher {
+// Finds the needle's bytes, ignoring character boundaries. Case-sensitive searches look for the
+// needle's rarest byte with memchr and compare the rest around it: a JSON marker mostly starts with
+// a double quote, which would stop a search for the first byte every few bytes.
+class ByteSearch {
  public:
-  BoundaryMatcher(std::string_view text, std::string_view needle, std::size_t boundary, bool ignoreCase)
-      : text_(text), needle_(needle), boundary_(boundary), ignoreCase_(ignoreCase) {}
+  ByteSearch(std::string_view needle, bool ignoreCase) : needle_(needle), ignoreCase_(ignoreCase) {
+    for (std::size_t k = 1; k < needle.size(); ++k) {
+      if (Commonness(static_cast<unsigned char>(needle[k])) <=
+          Commonness(static_cast<unsigned char>(needle[pivot_])))
+        pivot_ = k;
+    }
+  }
 
-  // The next match at or after the current boundary, or kNone. After a match the walk continues
-  // with the character that follows the match's first character.
-  std::size_t Next() {
-    while (boundary_ < text_.size()) {
-      const std::size_t hit = FindBytes(text_, needle_, boundary_, ignoreCase_);
-      if (hit == kNone)
+  // The first offset >= from where the needle's bytes stand, or kNone.
+  std::size_t In(std::string_view text, std::size_t from) const {
+    if (needle_.size() > text.size() || from > text.size() - needle_.size())
+      return kNone;
+    if (ignoreCase_)
+      return FoldedIn(text, from);
+    const char* const begin = text.data();
+    const char* const end = begin + (text.size() - needle_.size()) + pivot_ + 1;  // past the last pivot
+    for (const char* at = begin + from + pivot_; at < end; ++at) {
+      at = static_cast<const char*>(std::memchr(at, needle_[pivot_], static_cast<std::size_t>(end - at)));
+      if (at == nullptr)
         return kNone;
-      while (boundary_ < hit)
-        boundary_ += StepAt(boundary_);
-      if (boundary_ == hit) {
-        boundary_ += StepAt(boundary_);
-        return hit;
-      }
-      // The hit began on a trail byte; the walk now stands on the next boundary after it.
+      const char* const start = at - pivot_;
+      if (std::memcmp(start, needle_.data(), needle_.size()) == 0)
+        return static_cast<std::size_t>(start - begin);
     }
     return kNone;
   }
 
  private:
-  // Walks character boundaries up to `target` (or the first one past it). Eight bytes without a
-  // byte of 0x80 or above are eight single-byte characters and are stepped over at once.
-  void AdvanceTo(std::size_t target) {
-    while (boundary_ < target) {
-      if (target - boundary_ >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text_.data() + boundary_, sizeof word);
-        if ((word & 0x8080808080808080ull) == 0) {
-          boundary_ += 8;
-          continue;
-        }
-      }
-      boundary_ += StepAt(boundary_);
+  std::size_t FoldedIn(std::string_view text, std::size_t from) const {
+    const std::size_t last = text.size() - needle_.size();
+    const unsigned char first = FoldAscii(static_cast<unsigned char>(needle_[0]));
+    for (std::size_t at = from; at <= last; ++at) {
+      if (FoldAscii(static_cast<unsigned char>(text[at])) == first && EqualFolded(text, at, needle_))
+        return at;
     }
+    return kNone;
   }
 
-  std::size_t StepAt(std::size_t at) const {
-    return IsCp936LeadByte(static_cast<unsigned char>(text_[at])) ? 2 : 1;
+  std::string_view needle_;
+  bool ignoreCase_;
+  std::size_t pivot_ = 0;
+};
+
+// Reports the matches that begin on a character boundary, counting boundaries from `boundary`.
+class BoundaryMatcher {
+ public:
+  BoundaryMatcher(std::string_view text, std::string_view needle, std::size_t boundary, bool ignoreCase)
+      : text_(text), search_(needle, ignoreCase), next_(boundary), anchor_(boundary) {}
+
+  // The next match after the previous one (at or after the start for the first), or kNone.
+  std::size_t Next() {
+    while (next_ < text_.size()) {
+      const std::size_t hit = search_.In(text_, next_);
+      if (hit == kNone)
+        return kNone;
+      next_ = hit + 1;
+      if (IsBoundary(hit))
+        return hit;
+    }
+    return kNone;
+  }
+
+ private:
+  // Whether `at` is a character boundary, decided by looking back to the last byte that is no lead
+  // byte: such a byte ends a character (a single byte, or the second of a pair), so a character
+  // starts after it, and from there only lead bytes stand before `at`, each taking the next byte with
+  // it. The look back stops at anchor_, a boundary known from before, which then moves up to `at`:
+  // no byte is looked at twice, however the hits fall.
+  bool IsBoundary(std::size_t at) {
+    std::size_t start = at;
+    while (start > anchor_ && IsCp936LeadByte(static_cast<unsigned char>(text_[start - 1])))
+      --start;
+    const bool boundary = (at - start) % 2 == 0;
+    anchor_ = boundary ? at : at + 1;  // inside a pair, the next byte starts a character
+    return boundary;
   }
 
   std::string_view text_;
-  std::string_view needle_;
-  std::size_t boundary_;
-  bool ignoreCase_;
+  ByteSearch search_;
+  std::size_t next_;    // where the next search starts
+  std::size_t anchor_;  // a character boundary at or before every hit still to come
 };
 
 std::string_view Searchable(std::string_view text) {

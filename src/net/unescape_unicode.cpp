@@ -1,7 +1,10 @@
+#include <utility>
+
 #include "net/cp936.h"
 #include "net/ecmascript_string.h"
 #include "net/reply_text.h"
 #include "net/text_search.h"
+#include "net/unescape_unicode_paths.h"
 
 // UnescapeUnicode reads a reply the way a script engine would read it as a string literal:
 //   "function xx(){var x='" + text + "';return unescape(x);}"
@@ -98,12 +101,23 @@ std::string Evaluate(std::string_view prepared) {
 
 }  // namespace
 
-std::string UnescapeUnicode(std::string_view text) {
+namespace detail {
+
+std::string UnescapeUnicodeStepwise(std::string_view text) {
   const std::string prepared = Prepare(text);
   std::string result = Evaluate(prepared);
   if (result.empty())
     result = ReadBytesAsUnicode(prepared);
   return Finish(result);
+}
+
+}  // namespace detail
+
+// Replies are read in one pass; the few texts that pass cannot take go step by step.
+std::string UnescapeUnicode(std::string_view text) {
+  if (auto result = detail::UnescapeUnicodeOnePass(text))
+    return std::move(*result);
+  return detail::UnescapeUnicodeStepwise(text);
 }
 
 // Every two bytes are one UTF-16LE code unit; an odd last byte is not a whole unit and is left out,

@@ -1,5 +1,6 @@
 #include "rental/service_requests.h"
 
+#include "service/form_body.h"
 #include "service/number_api_client.h"
 
 namespace jiema {
@@ -27,23 +28,17 @@ std::string ApiNumberRequests::BlackPhone(std::string_view projectId, std::strin
 }
 
 std::string ApiCatalogueRequests::ProjectList(int platformId, std::string_view keyword) {
-  // Values go into the body as they stand, without percent-encoding.
-  return Post("/api/project", "platform_id=" + std::to_string(platformId) + "&key=" + std::string(keyword));
+  const std::string platform = std::to_string(platformId);
+  return Post("/api/project",
+              BuildFormBody({{"platform_id=", platform}, {"&key=", keyword}}, FormCharset::kUtf8));
 }
 
 std::string ApiCatalogueRequests::CountryList(std::string_view keyword) {
-  return Post("/api/country", "platform_id=3&key=" + std::string(keyword));
+  return Post("/api/country", BuildFormBody({{"platform_id=3&key=", keyword}}, FormCharset::kUtf8));
 }
 
 std::string ApiCatalogueRequests::Post(std::string_view path, const std::string& body) const {
-  const std::string url = apiBaseUrl_ + std::string(path);
-  const std::string headers = BearerHeader(token_());
-  HttpObjectFetchArgs args;
-  args.url = url;
-  args.method = kHttpPost;
-  args.body = body;
-  args.headers = headers;
-  return ReplyText(http_.object_fetch(args));
+  return PostByObject(http_, apiBaseUrl_ + std::string(path), body, token_());
 }
 
 }  // namespace jiema

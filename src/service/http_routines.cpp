@@ -13,4 +13,26 @@ std::string BearerHeader(std::string_view token) {
   return "Authorization:Bearer " + std::string(token);
 }
 
+std::string PostByObject(const HttpRoutines& http, const std::string& url, const std::string& body,
+                         std::string_view token) {
+  const std::string headers = BearerHeader(token);
+  HttpObjectFetchArgs args;
+  args.url = url;
+  args.method = kHttpPost;
+  args.body = body;
+  args.headers = headers;
+  return ReplyText(http.object_fetch(args));
+}
+
+std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
+                        std::string_view token) {
+  const std::string headers = BearerHeader(token);
+  HttpFetchArgs args;
+  args.url = url;
+  args.method = kHttpPost;
+  args.body = body;
+  args.headers = headers;
+  return ReplyText(http.fetch(args));
+}
+
 }  // namespace jiema

@@ -26,4 +26,12 @@ std::string ReplyText(std::string_view reply_bytes);
 // The extra header line that carries the session's bearer token (no space after the colon).
 std::string BearerHeader(std::string_view token);
 
+// The service's authorised form posts: POST `body` to `url` with the bearer header line and every other
+// argument at its default, and return the reply text. The first goes through HttpObjectFetch, the
+// second through HttpFetch.
+std::string PostByObject(const HttpRoutines& http, const std::string& url, const std::string& body,
+                         std::string_view token);
+std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
+                        std::string_view token);
+
 }  // namespace jiema

@@ -51,25 +51,11 @@ NumberApiClient::NumberApiClient(std::string api_base_url, std::function<std::st
     : api_base_url_(std::move(api_base_url)), token_(std::move(token)), http_(std::move(http)) {}
 
 std::string NumberApiClient::PostWithObject(std::string_view path, const std::string& body) const {
-  const std::string url = api_base_url_ + std::string(path);
-  const std::string headers = BearerHeader(token_());
-  HttpObjectFetchArgs args;
-  args.url = url;
-  args.method = kHttpPost;
-  args.body = body;
-  args.headers = headers;
-  return ReplyText(http_.object_fetch(args));
+  return PostByObject(http_, api_base_url_ + std::string(path), body, token_());
 }
 
 std::string NumberApiClient::PostWithFetch(std::string_view path, const std::string& body) const {
-  const std::string url = api_base_url_ + std::string(path);
-  const std::string headers = BearerHeader(token_());
-  HttpFetchArgs args;
-  args.url = url;
-  args.method = kHttpPost;
-  args.body = body;
-  args.headers = headers;
-  return ReplyText(http_.fetch(args));
+  return PostByFetch(http_, api_base_url_ + std::string(path), body, token_());
 }
 
 std::string NumberApiClient::GetPhone(std::string_view project_id, int selector, int real_card,

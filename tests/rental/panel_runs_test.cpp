@@ -93,6 +93,26 @@ TEST_F(PanelRunsTest, PoolRunReleasesEveryNumberOnTimeOutAndCountsIt) {
   EXPECT_EQ(rig.run.startedTaskCount.load(), 3);
 }
 
+TEST_F(PanelRunsTest, CountZeroStartsAndClosesAnEmptyPool) {
+  rig.models.one.count.SetText("0");
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] { return rig.models.one.status.Part(kStatusState) == L("当前状态：运行完毕！"); }));
+  EXPECT_EQ(One().RowCount(), 0);
+  EXPECT_TRUE(numbers.Calls().empty());
+}
+
+TEST_F(SlowPollTest, AnotherClickWhilePoolTasksAreBusyStartsNothing) {
+  rig.models.one.count.SetText("2");
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] { return One().RowCount() == 2 && rig.pool.BusyThreadCount() == 2; }));
+  rig.models.one.status.SetPart(kStatusState, "marker");
+  rig.run.stopFlag.store(1);
+  OnPanelOneGetNumbers(rig.context);
+  EXPECT_EQ(rig.run.stopFlag.load(), 0);
+  EXPECT_EQ(rig.models.one.status.Part(kStatusState), "marker");
+  EXPECT_EQ(numbers.Calls("GetPhone").size(), 2u);
+}
+
 TEST_F(PanelRunsTest, PollCountZeroReleasesAtOnce) {
   rig.models.one.pollCount.SetText("0");
   OnPanelOneGetNumbers(rig.context);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "concurrency/ui_event_pump.h"
+#include "net/cp936.h"
 #include "net/http_object_fetch.h"
 #include "net/reply_text.h"
 #include "net/text_search.h"
@@ -103,6 +104,18 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<ApiCatalogueRequests> catalogue;
   std::unique_ptr<RentalRig> rig;
 };
+
+TEST_F(ServiceTest, SearchKeywordReachesTheServiceAsTyped) {
+  // Form values are percent-encoded: "&", "+", "=" and "%" in a keyword must not split or alter the body.
+  const std::string keyword = "a&b+c=d%e 微";
+  rig->models.one.keyword.SetText(Utf8ToCp936(keyword));
+  rig->models.one.platform.Select(0);
+  PanelOneProjectSearch(rig->context);
+  const auto log = simulator.RequestLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().target, "/api/project");
+  EXPECT_EQ(log.back().body, "platform_id=10&key=a%26b%2Bc%3Dd%25e+%E5%BE%AE");
+}
 
 TEST_F(ServiceTest, PanelOneSingleNumberGetsItsCodeAtTheThirdPoll) {
   SearchPanelOne(0);

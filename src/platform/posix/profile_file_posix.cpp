@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/private_files.h"
@@ -149,7 +150,10 @@ bool WriteIniValue(const std::filesystem::path& file, std::string_view section, 
   if (!written && section_end) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*section_end), assignment);
   } else if (!written) {
-    lines.push_back("[" + std::string(section) + "]");
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string&&.
+    std::string header = "[";
+    header.append(section).append("]");
+    lines.push_back(std::move(header));
     lines.push_back(assignment);
   }
   std::string content;
