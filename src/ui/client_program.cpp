@@ -1,0 +1,63 @@
+#include "ui/client_program.h"
+
+#include "app/startup.h"
+#include "service/http_routines.h"
+#include "skin/skin_startup.h"
+#include "ui/main_binding.h"
+#include "ui/main_window.h"
+#include "ui/ui_text.h"
+
+namespace jiema::ui {
+
+ClientProgram::ClientProgram(std::unique_ptr<AppContext> app, ProgramOptions options)
+    : app_(std::move(app)),
+      options_(std::move(options)),
+      pumpScope_(&pump_),
+      port_(*app_, options_.hooks),
+      objects_(std::make_unique<ClientObjects>(*app_, port_, SystemHttpRoutines())),
+      balance_(app_->account(), port_) {
+  port_.AttachModels(objects_->models());
+  if (options_.pollScale > 1) {
+    const int scale = options_.pollScale;
+    RentalContext& rental = objects_->rental();
+    rental.delay = [&rental, scale](std::chrono::milliseconds amount) {
+      return rental.threads.Sleep(amount / scale);
+    };
+  }
+}
+
+ClientProgram::~ClientProgram() {
+  if (binding_) {
+    binding_->Close();
+  }
+  binding_.reset();
+  port_.UnregisterWindow(WindowId::kMain);
+  if (main_) {
+    main_->Destroy();
+  }
+}
+
+bool ClientProgram::Start() {
+  LoadEmbeddedSkin(objects_->skinLibrary());
+  main_ = new MainWindow(FromLocal(app_->settings().SupportHandle));
+  port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
+  binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
+
+  StartupHooks hooks;
+  hooks.attach_skin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };
+  hooks.instance_name = options_.instanceName;
+  StartupController startup(*app_, port_, std::move(hooks));
+  if (!startup.OnMainWindowCreated()) {
+    binding_->Close();
+    binding_.reset();
+    port_.UnregisterWindow(WindowId::kMain);
+    main_->Destroy();
+    main_ = nullptr;
+    return false;
+  }
+  binding_->Refresh();
+  main_->Show();
+  return true;
+}
+
+}  // namespace jiema::ui

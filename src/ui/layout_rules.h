@@ -1,0 +1,36 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "ui/layout_table.h"
+
+// The rules that turn a designed pixel layout into one that fits a toolkit whose controls need more
+// room than the designer gave them (GTK's controls are taller and its fonts wider). The arrangement
+// stays: controls keep their rows and their order within a row; rows and controls only move down or
+// right as far as the grown controls before them need, so that no text is clipped and nothing overlaps.
+namespace jiema::ui {
+
+struct FitItem {
+  DesignRect design;  // the designed rectangle in the area
+  int bestWidth = 0;  // what the toolkit needs to show the whole content
+  int bestHeight = 0;
+  bool growWidth = false;   // text that must show whole (labels, buttons, check boxes)
+  bool keepHeight = false;  // scrolling content (lists): the designed height is enough
+  bool spanWidth = false;   // follows the area's width, keeping its right margin
+};
+
+struct FitResult {
+  std::vector<DesignRect> rects;  // in the order of the items
+  int width = 0;                  // the area needed
+  int height = 0;
+};
+
+// Fits `items` into an area designed as `designWidth` × `designHeight`. When every best size is within
+// its designed size, the designed rectangles come back unchanged.
+FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designHeight);
+
+// True when two rectangles share any pixel.
+bool Overlaps(const DesignRect& a, const DesignRect& b);
+
+}  // namespace jiema::ui

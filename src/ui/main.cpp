@@ -1,0 +1,34 @@
+// jiema: the number-rental client's windows.
+#include <memory>
+
+#include <wx/app.h>
+
+#include "app/app_context.h"
+#include "ui/client_program.h"
+
+namespace jiema::ui {
+
+class JiemaApp : public wxApp {
+ public:
+  bool OnInit() override {
+    SetAppName("jiema");
+    program_ = std::make_unique<ClientProgram>(CreateProgramContext(), ProgramOptions{});
+    if (!program_->Start()) {
+      program_.reset();
+      return false;
+    }
+    return true;
+  }
+
+  int OnExit() override {
+    program_.reset();
+    return wxApp::OnExit();
+  }
+
+ private:
+  std::unique_ptr<ClientProgram> program_;
+};
+
+}  // namespace jiema::ui
+
+wxIMPLEMENT_APP(jiema::ui::JiemaApp);

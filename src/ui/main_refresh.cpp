@@ -1,0 +1,103 @@
+// The batched redraw of MainWindow from the panel models.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "ui/main_binding.h"
+#include "ui/model_links.h"
+#include "ui/ui_text.h"
+
+namespace jiema::ui {
+namespace {
+
+// Combo items end with a line break that the catalogue keeps; the screen shows the text before it.
+wxString ItemText(const std::string& item) {
+  std::string_view text = item;
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return FromLocal(text);
+}
+
+}  // namespace
+
+void MainBinding::Refresh() {
+  if (closed_) {
+    return;
+  }
+  // Read the version first: a change made while drawing is drawn in the next round.
+  drawnVersion_ = rental_.models.feed.Version();
+  RefreshTexts();
+  RefreshChoices();
+  RefreshStatusBars();
+  window_.panelOneList()->Show(rental_.models.one.list.Read());
+  window_.panelTwoList()->Show(rental_.models.two.list.Read());
+  const int tab = rental_.models.tab.Current();
+  if (tab >= 0 && tab != window_.tabs()->GetSelection() &&
+      tab < static_cast<int>(window_.tabs()->GetPageCount())) {
+    window_.tabs()->ChangeSelection(static_cast<std::size_t>(tab));
+  }
+}
+
+void MainBinding::RefreshTexts() {
+  const ControlSet& controls = window_.controls();
+  for (const TextLink& link : TextLinks(rental_.models)) {
+    if (auto* box = controls.Get<wxTextCtrl>(link.name)) {
+      const wxString text = FromLocal(link.model->Text());
+      if (box->GetValue() != text) {
+        box->ChangeValue(text);
+      }
+    }
+  }
+  for (const CheckLink& link : CheckLinks(rental_.models)) {
+    if (auto* check = controls.Get<wxCheckBox>(link.name)) {
+      const bool ticked = link.model->Ticked();
+      if (check->GetValue() != ticked) {
+        check->SetValue(ticked);
+      }
+    }
+  }
+}
+
+void MainBinding::RefreshChoices() {
+  for (const ChoiceLink& link : ChoiceLinks(rental_.models)) {
+    auto* choice = window_.controls().Get<wxChoice>(link.name);
+    if (choice == nullptr) {
+      continue;
+    }
+    const std::vector<std::string> items = link.model->Items();
+    bool same = choice->GetCount() == items.size();
+    for (std::size_t i = 0; same && i < items.size(); ++i) {
+      same = choice->GetString(static_cast<unsigned>(i)) == ItemText(items[i]);
+    }
+    if (!same) {
+      wxArrayString shown;
+      for (const std::string& item : items) {
+        shown.Add(ItemText(item));
+      }
+      choice->Set(shown);
+    }
+    const int selected = link.model->Selected();
+    if (choice->GetSelection() != selected) {
+      choice->SetSelection(selected);
+    }
+  }
+}
+
+void MainBinding::RefreshStatusBars() {
+  for (const StatusLink& link : StatusLinks(rental_.models)) {
+    auto* bar = window_.controls().Get<wxStatusBar>(link.name);
+    if (bar == nullptr) {
+      continue;
+    }
+    for (int part = 0; part < StatusBarModel::kParts && part < bar->GetFieldsCount(); ++part) {
+      const wxString text = FromLocal(link.model->Part(part));
+      if (bar->GetStatusText(part) != text) {
+        bar->SetStatusText(text, part);
+      }
+    }
+  }
+}
+
+}  // namespace jiema::ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+
+#include "ui/control_set.h"
+#include "ui/number_list_view.h"
+
+namespace jiema::ui {
+
+// MainWindow: the tab control "高级选择夹2" with its three pages and every control of the layout
+// table, the hidden "编辑框1" and the pop-up menu "功能". It only draws; MainBinding wires it.
+class MainWindow : public wxFrame {
+ public:
+  // `supportHandle` completes the caption "telegram客服：".
+  explicit MainWindow(const wxString& supportHandle);
+
+  const ControlSet& controls() const { return controls_; }
+  wxNotebook* tabs() const { return tabs_; }
+  NumberListView* panelOneList() const;
+  NumberListView* panelTwoList() const;
+  wxStatusBar* panelOneStatus() const;
+  wxStatusBar* panelTwoStatus() const;
+
+  // The pop-up menu "功能" (its name is not shown when it pops up); its items carry the ids FirstMenuId() + 0
+  // … + 4 in the table's order.
+  wxMenu* popupMenu() { return &menu_; }
+  static int FirstMenuId() { return kFirstMenuId; }
+
+ private:
+  static constexpr int kFirstMenuId = wxID_HIGHEST + 100;
+
+  ControlSet controls_;
+  wxNotebook* tabs_ = nullptr;
+  wxMenu menu_;
+};
+
+}  // namespace jiema::ui

@@ -1,0 +1,101 @@
+#include "ui/number_list_view.h"
+
+#include "ui/ui_text.h"
+
+namespace jiema::ui {
+
+NumberListView::NumberListView(wxWindow* parent, std::span<const ListColumnSpec> columns)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL) {
+  long index = 0;
+  for (const ListColumnSpec& column : columns) {
+    const wxListColumnFormat format = column.align < 0   ? wxLIST_FORMAT_LEFT
+                                      : column.align > 0 ? wxLIST_FORMAT_RIGHT
+                                                         : wxLIST_FORMAT_CENTRE;
+    InsertColumn(index++, Utf8(column.title), format, column.width);
+  }
+}
+
+void NumberListView::Show(NumberListModel::Snapshot snapshot) {
+  const bool newList = snapshot.list != listId_;
+  listId_ = snapshot.list;
+  const std::size_t oldCount = newList ? 0 : rows_.size();
+  if (newList) {
+    rows_.clear();
+  }
+  long firstChanged = -1;
+  long lastChanged = -1;
+  rows_.resize(snapshot.rows.size());
+  for (std::size_t r = 0; r < snapshot.rows.size(); ++r) {
+    std::vector<wxString>& shown = rows_[r];
+    const NumberRowCells& cells = snapshot.rows[r].cells;
+    bool changed = shown.size() != cells.size();
+    shown.resize(cells.size());
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      wxString text = FromLocal(cells[c]);
+      if (shown[c] != text) {
+        shown[c] = std::move(text);
+        changed = true;
+      }
+    }
+    if (changed && r < oldCount) {
+      if (firstChanged < 0) {
+        firstChanged = static_cast<long>(r);
+      }
+      lastChanged = static_cast<long>(r);
+    }
+  }
+  if (newList || rows_.size() != oldCount) {
+    SetItemCount(static_cast<long>(rows_.size()));
+  }
+  if (firstChanged >= 0) {
+    RefreshItems(firstChanged, lastChanged);
+  }
+  if (newList || rows_.size() != oldCount) {
+    Refresh();
+  }
+  if (snapshot.scrollTarget != scrollTarget_) {
+    scrollTarget_ = snapshot.scrollTarget;
+    if (scrollTarget_ >= 0 && scrollTarget_ < static_cast<int>(rows_.size())) {
+      EnsureVisible(scrollTarget_);
+    }
+  }
+}
+
+int NumberListView::FocusedRow() const {
+  const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  if (focused >= 0 && GetItemState(focused, wxLIST_STATE_SELECTED) != 0) {
+    return static_cast<int>(focused);
+  }
+  return static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+}
+
+std::vector<int> NumberListView::SelectedRows() const {
+  std::vector<int> rows;
+  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item >= 0;
+       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+    rows.push_back(static_cast<int>(item));
+  }
+  return rows;
+}
+
+wxString NumberListView::CellText(int row, int column) const {
+  return OnGetItemText(row, column);
+}
+
+wxString NumberListView::OnGetItemText(long item, long column) const {
+  if (item < 0 || item >= static_cast<long>(rows_.size())) {
+    return {};
+  }
+  const auto& row = rows_[static_cast<std::size_t>(item)];
+  if (column < 0 || column >= static_cast<long>(row.size())) {
+    return {};
+  }
+  return row[static_cast<std::size_t>(column)];
+}
+
+// Every row carries state image 0, which draws nothing.
+int NumberListView::OnGetItemImage(long /*item*/) const {
+  return -1;
+}
+
+}  // namespace jiema::ui

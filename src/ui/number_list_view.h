@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "rental/number_list_model.h"
+#include "ui/layout_table.h"
+
+namespace jiema::ui {
+
+// A number list ("超级列表框", "超级列表框1") drawn from its model. The list is virtual: it shows the
+// rows of the last snapshot it was given, so a refresh costs only the rows that changed.
+class NumberListView : public wxListCtrl {
+ public:
+  NumberListView(wxWindow* parent, std::span<const ListColumnSpec> columns);
+
+  // Draws `snapshot`: new rows, changed cells, the row to scroll into view.
+  void Show(NumberListModel::Snapshot snapshot);
+
+  // The rows the user selected and the focused one, as the model keeps them.
+  int FocusedRow() const;
+  std::vector<int> SelectedRows() const;
+
+  // The text of a cell as shown (empty outside the rows).
+  wxString CellText(int row, int column) const;
+
+ protected:
+  wxString OnGetItemText(long item, long column) const override;
+  int OnGetItemImage(long item) const override;
+
+ private:
+  std::uint64_t listId_ = 0;
+  int scrollTarget_ = -1;
+  std::vector<std::vector<wxString>> rows_;
+};
+
+}  // namespace jiema::ui

@@ -1,0 +1,23 @@
+#include "ui/ui_font.h"
+
+#include <wx/font.h>
+#include <wx/fontenum.h>
+
+namespace jiema::ui {
+
+void UseChineseFont(wxWindow* window) {
+#ifdef __WXMSW__
+  // The system's dialog font of a non-Chinese Windows (and of wine) lacks the characters; these faces
+  // have them, the first two on every Chinese Windows, the last one on a wine installation.
+  for (const char* face : {"Microsoft YaHei", "SimSun", "WenQuanYi Micro Hei"}) {
+    if (wxFontEnumerator::IsValidFacename(face)) {
+      window->SetFont(wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face));
+      return;
+    }
+  }
+#else
+  (void)window;  // fontconfig picks a face with the characters by itself
+#endif
+}
+
+}  // namespace jiema::ui

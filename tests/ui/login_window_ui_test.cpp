@@ -1,0 +1,145 @@
+// The login and registration windows as the user meets them at start-up.
+#include <wx/dialog.h>
+
+#include "app/credential_store.h"
+#include "ui_fixture.h"
+
+namespace jiema::ui::testing {
+namespace {
+
+using LoginUiTest = ClientFixture;
+
+TEST_F(LoginUiTest, SignInShowsMainWindowWithAccountAndBalance) {
+  ASSERT_TRUE(StartAndLogin());
+  ASSERT_NE(program_->mainWindow(), nullptr);
+  EXPECT_TRUE(Main().IsShown());
+  EXPECT_EQ(Main().GetTitle(), Utf8("telegram客服：@support"));
+  for (const char* bar : {"状态条4", "状态条1"}) {
+    EXPECT_EQ(StatusPart(bar, 0), Utf8("账号：demo@jiema.test"));
+    EXPECT_EQ(StatusPart(bar, 1), Utf8("余额:100.00 点击刷新"));
+    EXPECT_EQ(StatusPart(bar, 2), Utf8("当前状态："));
+    EXPECT_EQ(StatusPart(bar, 4), Utf8("失败数量："));
+  }
+  EXPECT_TRUE(ended_.empty());
+}
+
+TEST_F(LoginUiTest, ClosingLoginWithoutTokenEndsBeforeMainWindow) {
+  MakeProgram();
+  InNextModal([] { dynamic_cast<wxDialog*>(TopWindow("LoginWindow"))->Close(); });
+  EXPECT_FALSE(program_->Start());
+  EXPECT_EQ(program_->mainWindow(), nullptr);
+  ASSERT_EQ(ended_.size(), 1u);
+  EXPECT_EQ(ended_[0], 0);
+}
+
+TEST_F(LoginUiTest, RefusedLoginShowsServiceMessageAndKeepsWindowOpen) {
+  MakeProgram();
+  bool stillOpen = false;
+  InNextModal([&] {
+    wxWindow* login = TopWindow("LoginWindow");
+    Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "demo");
+    Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "wrong");
+    Click(ControlOf<wxButton>(login, "按钮1"));
+    stillOpen = dynamic_cast<wxDialog*>(login)->IsModal();
+    // Then the right password.
+    Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
+    Click(ControlOf<wxButton>(login, "按钮1"));
+  });
+  ASSERT_TRUE(program_->Start());
+  EXPECT_TRUE(stillOpen);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_FALSE(messages_[0].empty());
+  EXPECT_EQ(messages_[0].Find(Utf8("成功")), wxNOT_FOUND);
+}
+
+TEST_F(LoginUiTest, EmptyBoxesAskForAccountAndPassword) {
+  MakeProgram();
+  InNextModal([] {
+    wxWindow* login = TopWindow("LoginWindow");
+    Click(ControlOf<wxButton>(login, "按钮1"));
+    dynamic_cast<wxDialog*>(login)->Close();
+  });
+  EXPECT_FALSE(program_->Start());
+  EXPECT_TRUE(HasMessage("请输入账号或密码"));
+}
+
+TEST_F(LoginUiTest, NextStartShowsSavedCredentialsWithPasswordMasked) {
+  ASSERT_TRUE(StartAndLogin());
+  program_.reset();
+  MakeProgram();
+  wxString account;
+  wxString password;
+  long style = 0;
+  InNextModal([&] {
+    wxWindow* login = TopWindow("LoginWindow");
+    account = ControlOf<wxTextCtrl>(login, "编辑框1")->GetValue();
+    auto* box = ControlOf<wxTextCtrl>(login, "编辑框2");
+    password = box->GetValue();
+    style = box->GetWindowStyle();
+    Click(ControlOf<wxButton>(login, "按钮1"));
+  });
+  ASSERT_TRUE(program_->Start());
+  EXPECT_EQ(account, "demo");
+  EXPECT_EQ(password, "demo123");
+  EXPECT_NE(style & wxTE_PASSWORD, 0);
+}
+
+TEST_F(LoginUiTest, RegisterWindowResetsChecksAndRegisters) {
+  MakeProgram();
+  wxString afterReset = "x";
+  InNextModal([&] {
+    wxWindow* login = TopWindow("LoginWindow");
+    InNextModal([&] {
+      wxWindow* reg = TopWindow("RegisterWindow");
+      ASSERT_NE(reg, nullptr);
+      EXPECT_EQ(reg->GetLabel(), "");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "new@example.test");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "Secret1");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "secret1");
+      Click(ControlOf<wxButton>(reg, "按钮1"));  // passwords differ by case
+      Click(ControlOf<wxButton>(reg, "按钮2"));  // reset
+      afterReset = ControlOf<wxTextCtrl>(reg, "编辑框1")->GetValue() +
+                   ControlOf<wxTextCtrl>(reg, "编辑框2")->GetValue() +
+                   ControlOf<wxTextCtrl>(reg, "编辑框3")->GetValue();
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "new@example.test");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "Secret1");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "Secret1");
+      Click(ControlOf<wxButton>(reg, "按钮1"));  // closes the window on success
+    });
+    Click(ControlOf<wxButton>(login, "按钮2"));
+    // Back in the login window: sign in with the new account.
+    Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "new@example.test");
+    Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "Secret1");
+    Click(ControlOf<wxButton>(login, "按钮1"));
+  });
+  ASSERT_TRUE(program_->Start());
+  EXPECT_TRUE(HasMessage("密码不一致请核对后再输入"));
+  EXPECT_EQ(afterReset, "");
+  EXPECT_TRUE(HasMessage("注册成功，，账号：new@example.test"));
+  EXPECT_TRUE(ended_.empty());
+}
+
+TEST_F(LoginUiTest, RefusedRegistrationShowsReplyAndEndsProgram) {
+  MakeProgram();
+  InNextModal([] {
+    wxWindow* login = TopWindow("LoginWindow");
+    InNextModal([] {
+      wxWindow* reg = TopWindow("RegisterWindow");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "demo");  // taken
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "whatever1");
+      Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "whatever1");
+      Click(ControlOf<wxButton>(reg, "按钮1"));
+      dynamic_cast<wxDialog*>(reg)->EndModal(wxID_CANCEL);  // the real program has ended by now
+    });
+    Click(ControlOf<wxButton>(login, "按钮2"));
+    dynamic_cast<wxDialog*>(login)->Close();
+  });
+  EXPECT_FALSE(program_->Start());
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_[0].Find(Utf8("注册成功")), wxNOT_FOUND);
+  ASSERT_FALSE(ended_.empty());
+  EXPECT_EQ(ended_[0], 0);
+}
+
+}  // namespace
+}  // namespace jiema::ui::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <wx/window.h>
+
+#include "ui/ui_text.h"
+
+// Driving the real windows from a test running on the window thread.
+namespace jiema::ui::testing {
+
+// Processes the window thread's events until `condition` holds; false after `limit`.
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Runs `step` inside the next modal loop (the login or registration dialog that is about to open).
+void InNextModal(std::function<void()> step);
+
+// Clicks a button the way the toolkit reports a click.
+void Click(wxWindow* button);
+// Types a text into an edit box (the box reports the change as the user's typing would).
+void Type(wxWindow* box, const std::string& utf8);
+
+// A top-level window or a control of one, by name.
+wxWindow* TopWindow(const char* name);
+template <typename T>
+T* ControlOf(wxWindow* window, const char* name) {
+  return window == nullptr ? nullptr : dynamic_cast<T*>(wxWindow::FindWindowByName(Utf8(name), window));
+}
+
+}  // namespace jiema::ui::testing

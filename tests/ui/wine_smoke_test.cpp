@@ -1,0 +1,76 @@
+// The Windows build's windows against a service on this machine: under wine the simulated service
+// runs natively and the script around this test names it in JIEMA_SMOKE_SERVICE (host:port).
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+#include "app/app_context.h"
+#include "app/settings.h"
+#include "service/http_routines.h"
+#include "ui/client_program.h"
+#include "ui/main_window.h"
+#include "ui/number_list_view.h"
+#include "ui_driver.h"
+
+namespace jiema::ui::testing {
+namespace {
+
+TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
+  const char* service = std::getenv("JIEMA_SMOKE_SERVICE");
+  if (service == nullptr || service[0] == '\0') {
+    GTEST_SKIP() << "no service named in JIEMA_SMOKE_SERVICE";
+  }
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "jiema-wine-smoke";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  Settings settings = DefaultSettings();
+  settings.ApiBaseUrl = std::string("http://") + service;
+  settings.VersionCheckUrl = std::string(service) + "/api/version/check";
+  std::vector<wxString> messages;
+  ProgramOptions options;
+  options.hooks.showMessage = [&messages](const wxString& text, const wxString&) {
+    messages.push_back(text);
+  };
+  options.hooks.openUrl = [](const wxString&) {};
+  options.hooks.endProgram = [](int) {};
+  options.instanceName = "jiema-wine-smoke";
+  options.pollScale = 10;
+  auto program = std::make_unique<ClientProgram>(
+      std::make_unique<AppContext>(std::move(settings), SystemHttpRoutines(), folder), std::move(options));
+
+  bool loginShown = false;
+  InNextModal([&loginShown] {
+    wxWindow* login = TopWindow("LoginWindow");
+    loginShown = login != nullptr && login->IsShown();
+    Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "demo");
+    Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
+    Click(ControlOf<wxButton>(login, "按钮1"));
+  });
+  ASSERT_TRUE(program->Start()) << (messages.empty() ? std::string() : messages.back().utf8_string());
+  EXPECT_TRUE(loginShown);
+  MainWindow* main = program->mainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->IsShown());
+  EXPECT_EQ(ControlOf<wxStatusBar>(main, "状态条4")->GetStatusText(0), Utf8("账号：demo@jiema.test"));
+
+  Click(ControlOf<wxButton>(main, "按钮搜索"));
+  ASSERT_GT(ControlOf<wxChoice>(main, "组合框项目选择")->GetCount(), 0u);
+  Click(ControlOf<wxButton>(main, "按钮取号"));
+  NumberListView* list = main->panelOneList();
+  ASSERT_TRUE(PumpUntil([list] { return list->GetItemCount() == 1 && !list->CellText(0, 4).empty(); },
+                        std::chrono::seconds(60)));
+  EXPECT_NE(list->CellText(0, 5).Find(list->CellText(0, 4)), wxNOT_FOUND);
+  program.reset();
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace jiema::ui::testing
