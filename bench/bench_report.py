@@ -13,6 +13,8 @@ import statistics
 import subprocess
 import sys
 
+import cold_start
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -90,6 +92,7 @@ def main():
     pool = gbench(bench_dir, "threadpool_bench", reps)
     catalogue = gbench(bench_dir, "rental_bench", reps)
     run = panel_two(bench_dir)
+    start = cold_start.measure(os.path.join(os.path.dirname(bench_dir), "src", "ui", "jiema"), reps)
 
     def cpu_us(name):
         entry = http["%s/real_time/threads:1" % name]
@@ -146,9 +149,14 @@ def main():
     lines += ["", "## 1,000 numbers on one CPU (panel two, the real 3 s poll wait)", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
 
-    lines += ["", "## Cold start to the login window", "",
-              "Not measured: the window front end (src/ui) is not on this branch yet, so there is no "
-              "login window to time.", ""]
+    lines += ["", "## Cold start to the login window", ""]
+    if start:
+        lines += ["From starting `jiema` (release build) to its login window being mapped on a private Xvfb "
+                  "display, empty configuration (bench/cold_start.py; found by polling xdotool, so the figure "
+                  "includes a few ms of polling): median %s ms over %d starts (%s ms)."
+                  % (fmt(start[0]), len(start[1]), ", ".join(fmt(r) for r in start[1])), ""]
+    else:
+        lines += ["Not measured: the window client, Xvfb or xdotool is missing on this machine.", ""]
     with open(output, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
     log("wrote " + output)

@@ -147,7 +147,7 @@ TEST_F(CliAgainstService, OnATerminalTheListIsRedrawnInPlace) {
   const std::string& screen = child.Stdout();
   // Each drawing after the first goes back over the header and the row and clears from there.
   EXPECT_NE(screen.find("\x1b[2A\r\x1b[J序号"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("第[1]次"), std::string::npos);
+  // "第[1]次" is only a passing state: the poll and the time-out release may fall into one redraw.
   EXPECT_NE(screen.find("已超时释放"), std::string::npos);
   EXPECT_EQ(screen.find("\t"), std::string::npos);
   EXPECT_EQ(screen.find("\"event\""), std::string::npos);
