@@ -166,26 +166,14 @@ ThreadObject::Outcome ThreadObject::WaitHeld(NativeHandle handle, int timeout_ms
 }
 
 bool ThreadObject::Wait(int timeout_ms) {
-  const NativeHandle handle = handle_.load();
-  if (handle == 0) {
-    return true;
-  }
-  if (handle == kStarting) {
-    return false;
-  }
-  switch (WaitHeld(handle, timeout_ms, false)) {
-    case Outcome::kEnded:
-      return true;
-    case Outcome::kInvalid:
-      Forget(handle);
-      return true;
-    case Outcome::kTimedOut:
-      break;
-  }
-  return false;
+  return WaitForEnd(timeout_ms, false);
 }
 
 bool ThreadObject::WaitPumping(int timeout_ms) {
+  return WaitForEnd(timeout_ms, true);
+}
+
+bool ThreadObject::WaitForEnd(int timeout_ms, bool pump_messages) {
   const NativeHandle handle = handle_.load();
   if (handle == 0) {
     return true;
@@ -193,7 +181,7 @@ bool ThreadObject::WaitPumping(int timeout_ms) {
   if (handle == kStarting) {
     return false;
   }
-  switch (WaitHeld(handle, timeout_ms, true)) {
+  switch (WaitHeld(handle, timeout_ms, pump_messages)) {
     case Outcome::kEnded:
       return true;
     case Outcome::kInvalid:

@@ -83,6 +83,8 @@ class ThreadObject {
 
   enum class Outcome { kEnded, kTimedOut, kInvalid };
   Outcome WaitHeld(NativeHandle handle, int timeout_ms, bool pump_messages);
+  // Wait and WaitPumping: true when no thread is held or it has ended within the time-out.
+  bool WaitForEnd(int timeout_ms, bool pump_messages);
   // Clears the fields when they still hold `handle`.
   void Forget(NativeHandle handle);
   // The held handle of a running thread, or 0 (an ended thread is forgotten without closing).
