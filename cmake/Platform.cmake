@@ -8,7 +8,8 @@ else()
   set(JIEMA_PLATFORM_DIR posix)
 endif()
 
-# Sanitizer presets set JIEMA_SANITIZE to "address,undefined" or "thread".
+# Sanitizer presets set JIEMA_SANITIZE to "address,undefined" or "thread" (linux-fuzz adds
+# "fuzzer-no-link": coverage instrumentation everywhere, the libFuzzer runtime only in the fuzzers).
 set(JIEMA_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined | thread)")
 if(JIEMA_SANITIZE)
   add_compile_options(-fsanitize=${JIEMA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -18,10 +19,14 @@ struct PoolCore {
   static constexpr int kRunning = 1;
   static constexpr int kStarting = 2;
   static constexpr int kClosing = 3;
+  static constexpr std::size_t kCacheLine = 64;
 
   std::atomic<int> state{kStopped};
   std::atomic<int> accepting{0};  // 0: a worker ends instead of running what it took
-  TaskQueue queue;
+  // The submitting threads and the workers each write their own members for every task: those live
+  // on cache lines of their own, so that one side's writes do not keep taking the line that the other
+  // side reads.
+  alignas(kCacheLine) TaskQueue queue;
   SyncEvent demand{false, false};   // wakes the thread-creator
   SyncEvent started{false, false};  // a worker has registered (or the pool has closed down)
   SyncEvent task_done{false, false};
@@ -29,12 +34,12 @@ struct PoolCore {
   SyncEvent creator_ended{true, true};
 
   std::atomic<int> thread_count{0};  // workers that have registered and not yet ended
-  std::atomic<int> busy_count{0};
-  std::atomic<int> queued_count{0};
+  alignas(kCacheLine) std::atomic<int> busy_count{0};
+  alignas(kCacheLine) std::atomic<int> queued_count{0};
   // Threads of the current run that exist or are being started, the thread-creator and a running
   // Create included. Whoever drops it to 0 closes the pool down, so no thread of a run can outlive
   // the close-down and wander into the next run.
-  std::atomic<int> alive{0};
+  alignas(kCacheLine) std::atomic<int> alive{0};
 
   std::atomic<int> max_threads{20};
   std::atomic<int> idle_timeout_ms{10000};
