@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/stdio_line.h"
 
 namespace jiema {
 namespace {
@@ -37,24 +38,6 @@ void RestoreEchoAndDie(int signal_number) {
   }
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
-}
-
-bool ReadLineFromStdin(std::string& line) {
-  line.clear();
-  for (;;) {
-    const int c = std::fgetc(stdin);
-    if (c == EOF) {
-      return !line.empty();
-    }
-    if (c == '\n') {
-      break;
-    }
-    line.push_back(static_cast<char>(c));
-  }
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return true;
 }
 
 void Prompt(std::string_view prompt) {
@@ -102,7 +85,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 bool ReadSecretLine(std::string_view prompt, std::string& line) {
   if (!IsTerminal(StdStream::kIn) || tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0) {
-    return ReadLineFromStdin(line);
+    return platform::ReadStdioLine(stdin, line);
   }
   struct sigaction restore {};
   restore.sa_handler = &RestoreEchoAndDie;
@@ -119,7 +102,7 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
   // Only now that echo is off: whoever waits for the prompt may type at once.
   Prompt(prompt);
-  const bool read = ReadLineFromStdin(line);
+  const bool read = platform::ReadStdioLine(stdin, line);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
   g_echo_off = 0;
   for (int i = 0; i < 3; ++i) {
@@ -132,7 +115,7 @@ bool ReadPlainLine(std::string_view prompt, std::string& line) {
   if (IsTerminal(StdStream::kIn)) {
     Prompt(prompt);
   }
-  return ReadLineFromStdin(line);
+  return platform::ReadStdioLine(stdin, line);
 }
 
 bool WatchInterrupts(std::function<void()> on_interrupt) {

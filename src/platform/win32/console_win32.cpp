@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/stdio_line.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004  // Windows 10's console; older ones refuse it
@@ -44,25 +45,6 @@ void Prompt(std::string_view prompt) {
     std::fwrite(prompt.data(), 1, prompt.size(), stderr);
     std::fflush(stderr);
   }
-}
-
-// A line from a pipe or file: the bytes as they come, taken as UTF-8.
-bool ReadBytesLine(std::string& line) {
-  line.clear();
-  for (;;) {
-    const int c = std::fgetc(stdin);
-    if (c == EOF) {
-      return !line.empty();
-    }
-    if (c == '\n') {
-      break;
-    }
-    line.push_back(static_cast<char>(c));
-  }
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return true;
 }
 
 // A line typed into the console, read as UTF-16 so that any character survives.
@@ -157,7 +139,7 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   HANDLE input = Handle(StdStream::kIn);
   DWORD mode = 0;
   if (!GetConsoleMode(input, &mode)) {
-    return ReadBytesLine(line);
+    return platform::ReadStdioLine(stdin, line);
   }
   Prompt(prompt);
   SetConsoleMode(
@@ -172,7 +154,7 @@ bool ReadPlainLine(std::string_view prompt, std::string& line) {
   HANDLE input = Handle(StdStream::kIn);
   DWORD mode = 0;
   if (!GetConsoleMode(input, &mode)) {
-    return ReadBytesLine(line);
+    return platform::ReadStdioLine(stdin, line);
   }
   Prompt(prompt);
   return ReadConsoleLine(input, line);
