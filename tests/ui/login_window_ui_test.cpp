@@ -129,7 +129,9 @@ TEST_F(LoginUiTest, RefusedRegistrationShowsReplyAndEndsProgram) {
       Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "whatever1");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "whatever1");
       Click(ControlOf<wxButton>(reg, "按钮1"));
-      dynamic_cast<wxDialog*>(reg)->EndModal(wxID_CANCEL);  // the real program has ended by now
+      if (auto* dialog = dynamic_cast<wxDialog*>(reg)) {
+        dialog->EndModal(wxID_CANCEL);  // the real program has ended by now
+      }
     });
     Click(ControlOf<wxButton>(login, "按钮2"));
     dynamic_cast<wxDialog*>(login)->Close();

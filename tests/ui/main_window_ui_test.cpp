@@ -105,7 +105,9 @@ TEST_F(MainWindowUiTest, FittedLayoutClipsNoTextAndOverlapsNothing) {
         continue;  // the designer let these touch
       }
       const wxRect ra = wa->GetRect();
-      const wxRect rb = Control<wxWindow>(b.name)->GetRect();
+      const wxWindow* wb = Control<wxWindow>(b.name);
+      ASSERT_NE(wb, nullptr) << b.name;
+      const wxRect rb = wb->GetRect();
       EXPECT_FALSE(ra.Intersects(rb)) << a.name << " and " << b.name;
     }
   }

@@ -62,8 +62,9 @@ bool ClientFixture::StartAndLogin(const std::string& user, const std::string& pa
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), user);
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), password);
     Click(ControlOf<wxButton>(login, "按钮1"));
-    if (TopWindow("LoginWindow") != nullptr && dynamic_cast<wxDialog*>(login)->IsModal()) {
-      dynamic_cast<wxDialog*>(login)->EndModal(wxID_CANCEL);  // refused: close it as the user would
+    auto* dialog = dynamic_cast<wxDialog*>(login);
+    if (TopWindow("LoginWindow") != nullptr && dialog != nullptr && dialog->IsModal()) {
+      dialog->EndModal(wxID_CANCEL);  // refused: close it as the user would
     }
   });
   return program.Start();
