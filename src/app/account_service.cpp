@@ -9,16 +9,6 @@ namespace jiema {
 AccountService::AccountService(const Settings& settings, Session& session, HttpRoutines http)
     : settings_(settings), session_(session), http_(std::move(http)) {}
 
-std::string AccountService::Fetch(const std::string& url, int method, const std::string& body,
-                                  const std::string& headers) const {
-  HttpFetchArgs args;
-  args.url = url;
-  args.method = method;
-  args.body = body;
-  args.headers = headers;
-  return ReplyText(http_.fetch(args));
-}
-
 std::string AccountService::Login(std::string_view account, std::string_view password) const {
   const std::string url = settings_.ApiBaseUrl + "/api/auth/login";
   const std::string body =
@@ -36,20 +26,22 @@ std::string AccountService::Login(std::string_view account, std::string_view pas
 std::string AccountService::Register(std::string_view user, std::string_view password) const {
   const std::string body =
       BuildFormBody({{"username=", user}, {"&password=", password}, {"&email=", user}}, FormCharset::kCp936);
-  return Fetch(settings_.ApiBaseUrl + "/api/auth/register", kHttpPost, body, {});
+  return FetchReplyText(http_, settings_.ApiBaseUrl + "/api/auth/register", kHttpPost, body, {});
 }
 
 std::string AccountService::UserInfo() const {
-  return Fetch(settings_.ApiBaseUrl + "/api/users/info", kHttpGet, {}, BearerHeader(session_.token()));
+  return FetchReplyText(http_, settings_.ApiBaseUrl + "/api/users/info", kHttpGet, {},
+                        BearerHeader(session_.token()));
 }
 
 std::string AccountService::Recharge(std::string_view card_key) const {
   const std::string body = BuildFormBody({{"key=", card_key}}, FormCharset::kCp936);
-  return Fetch(settings_.ApiBaseUrl + "/api/recharge", kHttpPost, body, BearerHeader(session_.token()));
+  return FetchReplyText(http_, settings_.ApiBaseUrl + "/api/recharge", kHttpPost, body,
+                        BearerHeader(session_.token()));
 }
 
 std::string AccountService::VersionCheck() const {
-  return Fetch(settings_.VersionCheckUrl, kHttpGet, {}, {});
+  return FetchReplyText(http_, settings_.VersionCheckUrl, kHttpGet, {}, {});
 }
 
 }  // namespace jiema

@@ -35,9 +35,6 @@ class AccountService {
   Session& session() const { return session_; }
 
  private:
-  std::string Fetch(const std::string& url, int method, const std::string& body,
-                    const std::string& headers) const;
-
   const Settings& settings_;
   Session& session_;
   HttpRoutines http_;

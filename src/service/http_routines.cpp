@@ -24,15 +24,19 @@ std::string PostByObject(const HttpRoutines& http, const std::string& url, const
   return ReplyText(http.object_fetch(args));
 }
 
-std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
-                        std::string_view token) {
-  const std::string headers = BearerHeader(token);
+std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int method,
+                           const std::string& body, const std::string& headers) {
   HttpFetchArgs args;
   args.url = url;
-  args.method = kHttpPost;
+  args.method = method;
   args.body = body;
   args.headers = headers;
   return ReplyText(http.fetch(args));
+}
+
+std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
+                        std::string_view token) {
+  return FetchReplyText(http, url, kHttpPost, body, BearerHeader(token));
 }
 
 }  // namespace jiema

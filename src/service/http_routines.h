@@ -26,6 +26,10 @@ std::string ReplyText(std::string_view reply_bytes);
 // The extra header line that carries the session's bearer token (no space after the colon).
 std::string BearerHeader(std::string_view token);
 
+// One request through HttpFetch with every argument but these at its default; the reply text.
+std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int method,
+                           const std::string& body, const std::string& headers);
+
 // The service's authorised form posts: POST `body` to `url` with the bearer header line and every other
 // argument at its default, and return the reply text. The first goes through HttpObjectFetch, the
 // second through HttpFetch.
