@@ -119,6 +119,9 @@ int Tour::Run() {
     const auto start = std::chrono::steady_clock::now();
     if (!(this->*step.run)()) {
       cli::PrintLine("    FAILED: " + failure_);
+      if (program_ != nullptr && program_->mainWindow() != nullptr) {
+        camera_.Take(Main(), "failed");
+      }
       break;
     }
     cli::PrintLine("    ok (" + Seconds(std::chrono::steady_clock::now() - start) + ")");
@@ -126,10 +129,12 @@ int Tour::Run() {
   }
   cli::PrintLine("");
   cli::PrintLine("summary: " + std::to_string(passed) + " of " + std::to_string(kCount) +
-                 " steps showed what they should, in " + Seconds(std::chrono::steady_clock::now() - tourStart));
+                 " steps showed what they should, in " +
+                 Seconds(std::chrono::steady_clock::now() - tourStart));
   if (passed == kCount) {
     cli::PrintLine("  signed in, 3 numbers with their codes on panel one and 1 on panel two, copied code " +
-                   copiedCode_ + ", recharged: balance " + Money(balanceBefore_) + " -> " + Money(balanceAfter_));
+                   copiedCode_ + ", recharged: balance " + Money(balanceBefore_) + " -> " +
+                   Money(balanceAfter_));
   }
   cli::PrintLine("  " + std::to_string(camera_.taken()) + " screenshots in " + camera_.folder().string());
   return passed == kCount ? 0 : 1;
@@ -189,7 +194,8 @@ bool Tour::SearchProjects() {
   }
   Say("组合框项目选择 lists " + std::to_string(projects->GetCount()) + " projects:");
   for (unsigned i = 0; i < projects->GetCount() && i < 5; ++i) {
-    Say("  " + Text(projects->GetString(i)) + (static_cast<int>(i) == projects->GetSelection() ? "  <- chosen" : ""));
+    Say("  " + Text(projects->GetString(i)) +
+        (static_cast<int>(i) == projects->GetSelection() ? "  <- chosen" : ""));
   }
   if (projects->GetCount() > 5) {
     Say("  ...");
@@ -202,7 +208,8 @@ bool Tour::RentThree() {
   Type(Control<wxTextCtrl>("编辑框线程"), "3");
   Click(Control<wxButton>("按钮取号"));
   const ui::NumberListView& list = *Main().panelOneList();
-  if (!WatchList(list, [&] { return list.GetItemCount() == 3; }, seconds(30))) {
+  if (!WatchList(
+          list, [&] { return list.GetItemCount() == 3; }, seconds(30))) {
     return Fail("the list did not show three numbers");
   }
   Say("状态条4: " + StatusLine(*Main().panelOneStatus()));
@@ -230,7 +237,8 @@ bool Tour::CodesArrive() {
 
 bool Tour::CopyCode() {
   ui::NumberListView& list = *Main().panelOneList();
-  list.SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  list.SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   PumpUntil([] { return false; }, std::chrono::milliseconds(50));
   Say("selected row 1; 功能 -> 复制验证码");
   wxCommandEvent command(wxEVT_MENU, ui::MainWindow::FirstMenuId() + 1);
@@ -247,7 +255,8 @@ bool Tour::CopyCode() {
 bool Tour::ReleaseAll() {
   Click(Control<wxButton>("按钮释放"));
   const ui::NumberListView& list = *Main().panelOneList();
-  if (!WatchList(list, [&] { return list.GetItemCount() == 0; }, seconds(30))) {
+  if (!WatchList(
+          list, [&] { return list.GetItemCount() == 0; }, seconds(30))) {
     return Fail("the list was not emptied");
   }
   Say("状态条4: " + StatusLine(*Main().panelOneStatus()));
@@ -263,12 +272,13 @@ bool Tour::PanelTwoRents() {
     return Fail("panel two's project and country lists stayed empty");
   }
   Say("project \"" + Text(projects->GetStringSelection()) + "\" of " + std::to_string(projects->GetCount()) +
-      ", country \"" + Text(countries->GetStringSelection()) + "\" of " + std::to_string(countries->GetCount()) +
-      "; click 取号");
+      ", country \"" + Text(countries->GetStringSelection()) + "\" of " +
+      std::to_string(countries->GetCount()) + "; click 取号");
   Click(Control<wxButton>("按钮取号1"));
   const ui::NumberListView& list = *Main().panelTwoList();
-  if (!WatchList(list, [&] { return list.GetItemCount() == 1 && !list.CellText(0, kCodeColumn).empty(); },
-                 seconds(60))) {
+  if (!WatchList(
+          list, [&] { return list.GetItemCount() == 1 && !list.CellText(0, kCodeColumn).empty(); },
+          seconds(60))) {
     return Fail("panel two's number did not show its code within 60 s");
   }
   Say("状态条1: " + StatusLine(*Main().panelTwoStatus()));
@@ -286,7 +296,8 @@ bool Tour::Recharge() {
   Click(Control<wxButton>("按钮充值"));
   // The service's reply carries the new balance: the card's value less what the codes cost since the
   // balance was last shown.
-  const bool shown = PumpUntil([&] { return bar.GetStatusText(1) != before && BalanceOf(bar) >= 0; }, seconds(20));
+  const bool shown =
+      PumpUntil([&] { return bar.GetStatusText(1) != before && BalanceOf(bar) >= 0; }, seconds(20));
   Say("状态条4 after:  " + StatusLine(bar));
   camera_.Take(Main(), "recharged");
   if (!ShowedMessage("充值成功")) {

@@ -60,7 +60,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
 unsigned long XWindowOf(const wxWindow& window) {
   using WidgetWindow = void* (*)(void*);
   using WindowId = unsigned long (*)(void*);
-  static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static const auto widgetWindow =
+      reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
   static const auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
   if (widgetWindow == nullptr || windowId == nullptr || window.GetHandle() == nullptr) {
     return 0;
@@ -125,10 +126,12 @@ bool WatchList(const ui::NumberListView& list, const std::function<bool()>& done
       last = std::move(table);
     }
   };
-  const bool held = ui::testing::PumpUntil([&] {
-    show();
-    return done();
-  }, limit);
+  const bool held = ui::testing::PumpUntil(
+      [&] {
+        show();
+        return done();
+      },
+      limit);
   return held;
 }
 
