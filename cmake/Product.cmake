@@ -29,7 +29,8 @@ endif()
 set(JIEMA_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/icons/jiema.svg)
 set(JIEMA_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
 set(JIEMA_ICON_SIZES 16 24 32 48 64 128 256)
-if(JIEMA_BUILD_GUI OR WIN32)
+# Needed by the client's windows and by the Windows resources of both programs.
+if(JIEMA_BUILD_GUI OR (WIN32 AND JIEMA_BUILD_TOOLS))
   find_program(JIEMA_RSVG_CONVERT rsvg-convert REQUIRED)  # librsvg2-bin
   set(icon_files)
   foreach(size IN LISTS JIEMA_ICON_SIZES)
