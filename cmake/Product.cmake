@@ -10,7 +10,7 @@
 set(JIEMA_RELEASE_DATE "2026-12-16")
 set(JIEMA_PRODUCT_NAME "jiema")
 set(JIEMA_PRODUCT_TITLE "jiema 接码客户端")
-# The AppStream component id, a reverse domain name: the menu entry and the metainfo are named after it.
+# The AppStream component id, a reverse domain name (the metainfo is named after it).
 set(JIEMA_APP_ID "example.jiema.client" CACHE STRING "AppStream id of the Linux package")
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/product_version.h.in ${PROJECT_BINARY_DIR}/generated/product_version.h

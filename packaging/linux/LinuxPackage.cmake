@@ -9,10 +9,11 @@ file(MAKE_DIRECTORY ${out})
 
 install(TARGETS jiema jiema-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ${component})
 
-# The menu entry and the metainfo are named after the component id (a reverse domain name).
-configure_file(${src}/jiema.desktop ${out}/${JIEMA_APP_ID}.desktop COPYONLY)
+# The menu entry is named after the program, as its windows' class and application id are (GTK
+# takes them from the program name): desktops find the entry of a running window that way. The
+# metainfo is named after the component id.
 configure_file(${src}/jiema.metainfo.xml.in ${out}/${JIEMA_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${out}/${JIEMA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications ${component})
+install(FILES ${src}/jiema.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications ${component})
 install(FILES ${out}/${JIEMA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo ${component})
 
 foreach(size IN LISTS JIEMA_ICON_SIZES)
