@@ -24,7 +24,6 @@ install(FILES ${JIEMA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicol
 
 # Manual pages: jiema-cli's is made from its --help texts, jiema's is written. Debian wants them
 # compressed with gzip -9n (no name, no time stamp: reproducible), as the changelog.
-string(TIMESTAMP build_month "%B %Y" UTC)
 configure_file(${src}/jiema.1.in ${out}/jiema.1 @ONLY)
 add_custom_command(
   OUTPUT ${out}/jiema-cli.1.gz ${out}/jiema.1.gz ${out}/changelog.gz
