@@ -1,4 +1,4 @@
-// jiema: the number-rental client's windows.
+// jiema: the number-rental client's windows. The entry point is entry_posix.cpp or entry_win32.cpp.
 #include <memory>
 
 #include <wx/app.h>
@@ -31,4 +31,4 @@ class JiemaApp : public wxApp {
 
 }  // namespace jiema::ui
 
-wxIMPLEMENT_APP(jiema::ui::JiemaApp);
+wxIMPLEMENT_APP_NO_MAIN(jiema::ui::JiemaApp);

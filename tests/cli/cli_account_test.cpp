@@ -4,6 +4,7 @@
 #include "cli_fixture.h"
 #include "net/cp936.h"
 #include "platform/profile_file.h"
+#include "product_version.h"
 
 namespace jiema::testing {
 namespace {
@@ -21,6 +22,13 @@ TEST_F(CliAgainstService, EveryCommandExplainsItself) {
     EXPECT_NE(help.out.find("Usage: jiema-cli " + name), std::string::npos) << name << ": " << help.out;
     EXPECT_NE(overview.out.find("  " + name + " "), std::string::npos) << name;
   }
+  EXPECT_TRUE(service.RequestLog().empty());
+}
+
+TEST_F(CliAgainstService, VersionIsTheProductVersion) {
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "jiema-cli " + std::string(kProductVersion) + "\n");
   EXPECT_TRUE(service.RequestLog().empty());
 }
 

@@ -161,7 +161,7 @@ std::string Overview() {
     name.resize(12, ' ');
     text += "  " + name + std::string(command.summary) + "\n";
   }
-  text += "\n\"jiema-cli COMMAND --help\" describes a command.\n";
+  text += "\n\"jiema-cli COMMAND --help\" describes a command; \"jiema-cli --version\" prints the version.\n";
   text += std::string(kChannelHelp);
   text += std::string(kCommonHelp);
   text +=

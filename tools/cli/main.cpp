@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "output.h"
 #include "platform/console.h"
+#include "product_version.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   using namespace jiema::cli;
   jiema::PrepareConsoleOutput();
   const std::vector<std::string> args = jiema::Utf8Arguments(argc, argv);
+  if (args.size() == 1 && args[0] == "--version") {
+    WriteOut("jiema-cli " + std::string(jiema::kProductVersion) + "\n");
+    return 0;
+  }
   std::string error;
   const auto parsed = ParseCommandLine(args, &SyntaxOf, error);
   if (!parsed) {
