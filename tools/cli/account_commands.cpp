@@ -26,8 +26,8 @@ void PrintAccount(Client& client, bool json) {
                   .Add("balance", FromLocal(session.balance()))
                   .Text());
   } else {
-    PrintLine("account: " + FromLocal(session.email()));
-    PrintLine("balance: " + FromLocal(session.balance()));
+    PrintLine("account: " + ForTerminal(session.email()));
+    PrintLine("balance: " + ForTerminal(session.balance()));
   }
 }
 
@@ -106,7 +106,7 @@ int RunRecharge(const ParsedCommand& command) {
                   .Add("balance", FromLocal(session.balance()))
                   .Text());
   } else if (recharged) {
-    PrintLine("balance: " + FromLocal(session.balance()));
+    PrintLine("balance: " + ForTerminal(session.balance()));
   }
   return recharged ? kExitOk : kExitError;
 }
