@@ -127,6 +127,35 @@ TEST_F(CliAgainstService, RefusedLoginShowsTheServiceMessageAndSavesNothing) {
   EXPECT_NE(balance.err.find("jiema-cli login"), std::string::npos) << balance.err;
 }
 
+TEST_F(CliAgainstService, ADamagedKeyAsksForTheSignInAgainAndNeverSendsTheSealedText) {
+  LogIn();
+  const std::string sealed =
+      ReadIniValue(CredentialsFile(ConfigFolder()), Utf8ToCp936("接码"), Utf8ToCp936("密码"));
+  std::filesystem::resize_file(ConfigFolder() / "jiema-credentials.key", 7);
+
+  const Result balance = Run({"balance"});
+  EXPECT_EQ(balance.code, 1);
+  EXPECT_NE(balance.err.find("请输入账号或密码"), std::string::npos) << balance.err;
+  EXPECT_TRUE(Requests("/api/auth/login").empty());
+  for (const auto& request : service.RequestLog()) {
+    EXPECT_EQ(request.body.find(sealed.substr(0, 16)), std::string::npos) << request.body;
+  }
+
+  const Result login = Run({"login", "--user", "demo", "--password", "demo123"});
+  ASSERT_EQ(login.code, 0) << login.err;
+  EXPECT_NE(login.err.find("credentials saved"), std::string::npos) << login.err;
+  EXPECT_EQ(login.err.find("could not be saved"), std::string::npos) << login.err;
+  EXPECT_EQ(Run({"balance"}).code, 0);
+}
+
+TEST_F(CliAgainstService, LoginSaysSoWhenThePasswordCannotBeSealed) {
+  std::filesystem::create_directories(ConfigFolder() / "jiema-credentials.key");
+  const Result login = Run({"login", "--user", "demo", "--password", "demo123"});
+  EXPECT_EQ(login.code, 0) << login.err;  // signed in, only the saving failed
+  EXPECT_NE(login.err.find("could not be saved"), std::string::npos) << login.err;
+  EXPECT_EQ(login.err.find("credentials saved"), std::string::npos) << login.err;
+}
+
 TEST_F(CliAgainstService, RechargeTopsUpOnceAndShowsTheNewBalance) {
   LogIn();
   const Result first = Run({"recharge", "JM-DEMO-0004-T8WD", "--json"});

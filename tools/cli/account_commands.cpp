@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/balance_and_recharge.h"
+#include "app/credential_store.h"
 #include "app/local_text.h"
 #include "app/register_window.h"
 #include "client.h"
@@ -61,9 +62,11 @@ int RunLogin(const ParsedCommand& command) {
     ErrorLine("sign-in failed");
     return kExitError;
   }
-  // The login window does not report a failed save; the file is read back to tell the user.
+  // The login window does not report a failed save; the file is read back to tell the user. The
+  // password must come back as typed: an empty one means it could not be sealed and was not stored.
   const std::string file = PathText(client.app().credentials().file());
-  if (client.app().credentials().Load().account.empty()) {
+  const SavedCredentials saved = client.app().credentials().Load();
+  if (saved.account.empty() || saved.password != ToLocal(*password)) {
     WriteErr("jiema-cli: the credentials could not be saved in " + file + "\n");
   } else {
     WriteErr("credentials saved in " + file + "\n");
