@@ -81,7 +81,8 @@ std::filesystem::path SettingsFile() {
   if (chosen != nullptr && chosen[0] != '\0') {
     return std::filesystem::path(chosen);
   }
-  return ProgramConfigFolder() / "jiema-settings.ini";
+  const std::filesystem::path folder = ProgramConfigFolder();
+  return folder.empty() ? folder : folder / "jiema-settings.ini";  // no folder: the built-in values
 }
 
 Settings ParseSettings(std::string_view text) {

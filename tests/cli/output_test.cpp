@@ -16,17 +16,21 @@ TEST(TerminalText, ReplacesEveryCharacterATerminalActsOn) {
     std::string shown;
   } cases[] = {
       {"plain 中文 text", "plain 中文 text"},
-      {"\x1b]0;title\x07", kFffd + "]0;title" + kFffd},     // OSC: retitles the window
-      {"\x1b[2J\x1b[H", kFffd + "[2J" + kFffd + "[H"},        // clears the screen
-      {"a\nb\r\tc", "a b  c"},                                 // no lines of its own
-      {"del\x7f", "del" + kFffd},                              // DEL
-      {"c1 \xC2\x9B" "2J", "c1 " + kFffd + "2J"},              // C1 CSI, U+009B
+      {"\x1b]0;title\x07", kFffd + "]0;title" + kFffd},  // OSC: retitles the window
+      {"\x1b[2J\x1b[H", kFffd + "[2J" + kFffd + "[H"},   // clears the screen
+      {"a\nb\r\tc", "a b  c"},                           // no lines of its own
+      {"del\x7f", "del" + kFffd},                        // DEL
+      {"c1 \xC2\x9B"
+       "2J",
+       "c1 " + kFffd + "2J"},                                    // C1 CSI, U+009B
       {"\xC2\x85\xC2\x9F\xC2\xA0", kFffd + kFffd + "\xC2\xA0"},  // NEL, APC; NBSP is text
-      {"stray \x9B" "2J", "stray " + kFffd + "2J"},            // a lone C1 byte
-      {"\xE4\x1B[2J", kFffd + kFffd + "[2J"},                  // ESC behind a lead byte
-      {"\xC0\x9B", kFffd + kFffd},                             // overlong ESC-like encoding
-      {"\xED\xA0\x80", kFffd + kFffd + kFffd},                 // a surrogate
-      {"cut \xE4\xB8", "cut " + kFffd + kFffd},                // truncated at the end
+      {"stray \x9B"
+       "2J",
+       "stray " + kFffd + "2J"},                 // a lone C1 byte
+      {"\xE4\x1B[2J", kFffd + kFffd + "[2J"},    // ESC behind a lead byte
+      {"\xC0\x9B", kFffd + kFffd},               // overlong ESC-like encoding
+      {"\xED\xA0\x80", kFffd + kFffd + kFffd},   // a surrogate
+      {"cut \xE4\xB8", "cut " + kFffd + kFffd},  // truncated at the end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalText(c.in), c.shown) << c.in;

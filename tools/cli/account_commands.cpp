@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "output.h"
 #include "platform/console.h"
+#include "platform/profile_file.h"
 
 namespace jiema::cli {
 namespace {
@@ -67,7 +68,9 @@ int RunLogin(const ParsedCommand& command) {
   const std::string file = PathText(client.app().credentials().file());
   const SavedCredentials saved = client.app().credentials().Load();
   if (saved.account.empty() || saved.password != ToLocal(*password)) {
-    WriteErr("jiema-cli: the credentials could not be saved in " + file + "\n");
+    const std::string why = PrepareConfigFolder(client.app().credentials().file().parent_path());
+    WriteErr("jiema-cli: the credentials could not be saved in " + file + (why.empty() ? "" : ": " + why) +
+             "\n");
   } else {
     WriteErr("credentials saved in " + file + "\n");
   }

@@ -23,8 +23,10 @@ const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
+// A key that others could read (or a link to a file somewhere else) may be known to them: it is no
+// key, and sealing with it would protect nothing.
 std::optional<std::string> ReadKey(const std::filesystem::path& folder) {
-  auto key = ReadWholeFile(folder / kKeyFileName);
+  auto key = ReadPrivateFile(folder / kKeyFileName, OpenToOthers::kRefuse);
   if (!key || key->size() != kKeySize) {
     return std::nullopt;
   }
@@ -42,8 +44,9 @@ std::optional<std::string> ReadOrCreateKey(const std::filesystem::path& folder) 
   }
   const auto file = folder / kKeyFileName;
   if (!CreateFilePrivately(file, fresh)) {
-    // A key file is there but cannot serve (cut short, damaged). What it sealed cannot be read back
-    // anyway, so it is replaced in one step; a copy that made a good key a moment ago keeps its own.
+    // A key file is there but cannot serve (cut short, damaged, open to others). What it sealed cannot be
+    // read back anyway, so it is replaced in one step; a copy that made a good key a moment ago keeps its
+    // own.
     if (auto key = ReadKey(folder)) {
       return key;
     }
