@@ -66,7 +66,8 @@ TEST_F(InstanceLock, WithoutAPrivateRuntimeFolderTheConfigFolderHoldsIt) {
   const std::string name = UniqueName();
   EXPECT_EQ(ClaimInstanceName(name), InstanceClaim::kFirst);
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "config" / "jiema" / ("jiema-instance-" + name + ".lock")));
+  EXPECT_TRUE(
+      std::filesystem::exists(folder_.path() / "config" / "jiema" / ("jiema-instance-" + name + ".lock")));
   EXPECT_TRUE(std::filesystem::is_empty(runtime_));
 }
 
