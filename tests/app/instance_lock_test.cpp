@@ -1,8 +1,11 @@
-// POSIX only: the mark of the running copy is a lock file that only this user can reach.
+// POSIX only: the mark of the running copy is a lock file that only this user can reach; secrets in
+// memory stay out of core dumps.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -77,6 +80,20 @@ TEST_F(InstanceLock, ALinkInPlaceOfTheLockIsNotFollowed) {
   std::filesystem::create_symlink(target, runtime_ / ("jiema-instance-" + name + ".lock"));
   EXPECT_EQ(ClaimInstanceName(name), InstanceClaim::kUnavailable);  // runs unguarded
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(SecretsInMemory, TheProcessIsNoLongerDumpable) {
+  // In a child, so that this test program stays as it was.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool before = prctl(PR_GET_DUMPABLE) == 1;
+    const bool switched = KeepSecretsOutOfDumps();
+    _exit(before && switched && prctl(PR_GET_DUMPABLE) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ namespace {
 std::map<std::string, std::string> SectionAccess(const MemoryLibrary& library) {
   const auto* base = reinterpret_cast<const std::uint8_t*>(library.ModuleBase());
   const std::uint32_t nt = testing::Get32(base + 60);
-  const auto u16 = [base](std::uint32_t at) { return static_cast<std::uint16_t>(base[at] | base[at + 1] << 8); };
+  const auto u16 = [base](std::uint32_t at) {
+    return static_cast<std::uint16_t>(base[at] | base[at + 1] << 8);
+  };
   const std::uint16_t count = u16(nt + 6);
   const std::uint32_t table = nt + 24 + u16(nt + 20);
   std::map<std::string, std::string> access;
@@ -37,11 +39,13 @@ TEST(SectionAccess, CodeIsReadExecuteDataReadWriteAndConstantsReadOnly) {
   for (int copy = 0; copy < 2; ++copy) {  // at its preferred base, and relocated
     MemoryLibrary first;
     MemoryLibrary second;
-    ASSERT_TRUE(first.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
-    ASSERT_TRUE(second.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
+    ASSERT_TRUE(
+        first.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
+    ASSERT_TRUE(
+        second.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
     const MemoryLibrary& library = copy == 0 ? first : second;
     const std::map<std::string, std::string> expected = {
-        {".text", "r-x"}, {".data", "rw-"},  {".rdata", "r--"},
+        {".text", "r-x"},  {".data", "rw-"},  {".rdata", "r--"},
         {".edata", "r--"}, {".idata", "rw-"}, {".reloc", "r--"},
     };
     EXPECT_EQ(SectionAccess(library), expected);

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "output.h"
 #include "platform/console.h"
+#include "platform/process_control.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ const jiema::cli::CommandSyntax* SyntaxOf(std::string_view name) {
 
 int main(int argc, char** argv) {
   using namespace jiema::cli;
+  jiema::KeepSecretsOutOfDumps();  // before any password or token is in memory
   jiema::PrepareConsoleOutput();
   const std::vector<std::string> args = jiema::Utf8Arguments(argc, argv);
   std::string error;

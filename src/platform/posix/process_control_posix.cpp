@@ -1,6 +1,10 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +70,16 @@ bool RestrictProcessToFirstProcessor() {
     }
   }
   return all && !error;
+}
+
+bool KeepSecretsOutOfDumps() {
+#if defined(__linux__)
+  // Also makes /proc/<pid>/mem, environ and ptrace reserved to the administrator.
+  return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+#else
+  const rlimit none{0, 0};
+  return setrlimit(RLIMIT_CORE, &none) == 0;
+#endif
 }
 
 InstanceClaim ClaimInstanceName(std::string_view name) {
