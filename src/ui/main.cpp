@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include "app/app_context.h"
+#include "platform/process_control.h"
 #include "ui/client_program.h"
 
 namespace jiema::ui {
@@ -12,6 +13,7 @@ class JiemaApp : public wxApp {
  public:
   bool OnInit() override {
     SetAppName("jiema");
+    KeepSecretsOutOfDumps();  // before any password or token is in memory
     program_ = std::make_unique<ClientProgram>(CreateProgramContext(), ProgramOptions{});
     if (!program_->Start()) {
       program_.reset();

@@ -25,6 +25,16 @@ std::optional<std::string> ProtectUserData(std::string_view plain, const std::fi
   return TakeBlob(&out);
 }
 
+bool IsProtectedForm(std::string_view blob) {
+  // Every blob of the system's data protection begins with its version (1) and provider GUID
+  // df9d8cd0-1501-11d1-8c7a-00c04fc297eb.
+  static constexpr unsigned char kHeader[] = {0x01, 0x00, 0x00, 0x00, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15,
+                                              0xd1, 0x11, 0x8c, 0x7a, 0x00, 0xc0, 0x4f, 0xc2, 0x97, 0xeb};
+  return blob.size() > sizeof kHeader &&
+         blob.compare(0, sizeof kHeader,
+                      std::string_view(reinterpret_cast<const char*>(kHeader), sizeof kHeader)) == 0;
+}
+
 std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path&) {
   DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
   DATA_BLOB out{};
