@@ -60,19 +60,27 @@ if(JIEMA_BUILD_GUI OR (WIN32 AND JIEMA_BUILD_TOOLS))
   add_custom_target(jiema_icons ALL DEPENDS ${icon_files})
 endif()
 
-# jiema_add_windows_resources(<target> <file description>)
+# jiema_add_windows_resources(<target> <file description> [INCLUDED_BY <rc file of the target>])
 # Gives a Windows executable the version resource (product name, version, description) and the
-# application icon; does nothing elsewhere.
+# application icon; does nothing elsewhere. A target with resources of its own includes the generated
+# "<target>_product.rc" from its rc file (INCLUDED_BY): windres numbers the images of the icons of
+# each file from 1, so icons compiled in separate files would collide.
 function(jiema_add_windows_resources target description)
   if(NOT WIN32)
     return()
   endif()
+  cmake_parse_arguments(R "" "INCLUDED_BY" "" ${ARGN})
   set(JIEMA_RC_TARGET ${target})
   set(JIEMA_RC_DESCRIPTION "${description}")
   set(JIEMA_RC_ICON ${JIEMA_ICON_DIR}/jiema.ico)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_product.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/product.rc.in ${rc} @ONLY)
-  target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${JIEMA_RC_ICON})
+  if(R_INCLUDED_BY)
+    set_property(SOURCE ${R_INCLUDED_BY} APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR})
+    set_property(SOURCE ${R_INCLUDED_BY} APPEND PROPERTY OBJECT_DEPENDS ${rc} ${JIEMA_RC_ICON})
+  else()
+    target_sources(${target} PRIVATE ${rc})
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${JIEMA_RC_ICON})
+  endif()
   add_dependencies(${target} jiema_icons)
 endfunction()
