@@ -26,13 +26,13 @@ std::optional<std::string> ProtectUserData(std::string_view plain, const std::fi
 }
 
 bool IsProtectedForm(std::string_view blob) {
-  // Every blob of the system's data protection begins with its version (1) and provider GUID
-  // df9d8cd0-1501-11d1-8c7a-00c04fc297eb.
-  static constexpr unsigned char kHeader[] = {0x01, 0x00, 0x00, 0x00, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15,
-                                              0xd1, 0x11, 0x8c, 0x7a, 0x00, 0xc0, 0x4f, 0xc2, 0x97, 0xeb};
-  return blob.size() > sizeof kHeader &&
-         blob.compare(0, sizeof kHeader,
-                      std::string_view(reinterpret_cast<const char*>(kHeader), sizeof kHeader)) == 0;
+  // A data-protection blob begins with its version (1), the provider's GUID and the master key's
+  // version (1), both versions as little-endian 32-bit numbers; then come the master key's GUID, the
+  // description, the algorithms, the data and the signature, far more than 40 bytes in all.
+  const auto version_at = [blob](std::size_t offset) {
+    return blob.compare(offset, 4, std::string_view("\x01\x00\x00\x00", 4)) == 0;
+  };
+  return blob.size() > 40 && version_at(0) && version_at(20);
 }
 
 std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path&) {
