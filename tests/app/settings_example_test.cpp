@@ -41,7 +41,9 @@ TEST(SettingsExample, NamesEverySettingAtItsBuiltInValue) {
   }
   for (const std::string_view name :
        {"ApiBaseUrl", "VersionCheckUrl", "DownloadSite", "ShopUrl", "SupportContactUrl", "SupportHandle"}) {
-    const std::string line = "\n" + std::string(name) + " = ";
+    // Built piecewise: GCC 12's -O3 -Wrestrict misreads the chained operator+ here (MinGW).
+    std::string line = "\n";
+    line.append(name).append(" = ");
     const auto first = text.find(line);
     EXPECT_NE(first, std::string::npos) << name;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << name << " is set twice";
