@@ -35,28 +35,29 @@ TEST(HttpConnection, BothRoutinesReuseOneConnection) {
 }
 
 // The second request on a kept connection is read by the server, which then drops the connection
-// without a reply, as a server that crashed after acting on it would.
+// without a reply, as a server that crashed after acting on it would. Only a GET may be sent again
+// (libcurl does; WinINet and WinHTTP under wine do not).
 TEST(HttpConnection, LostReplyOnAReusedConnectionIsNotSentAgain) {
-  struct Case {
-    int method;
-    std::size_t requests;  // that reach the server
-    std::string second;    // result of the second call
-  };
-  for (const Case& c : {Case{kHttpPost, 2, ""}, Case{kHttpPut, 2, ""}, Case{kHttpGet, 3, "ok"}}) {
+  for (const int method : {kHttpPost, kHttpPut, kHttpGet}) {
     for (int routine = 0; routine < 2; ++routine) {
       std::atomic<int> seen{0};
-      CaptureServer server([&seen](const CapturedRequest&) {
-        return ++seen == 2 ? test::Reset() : Reply(200, "", "ok");
-      });
+      CaptureServer server(
+          [&seen](const CapturedRequest&) { return ++seen == 2 ? test::Reset() : Reply(200, "", "ok"); });
       auto call = [&] {
         const std::string url = server.Url("/api/get/phone");
-        return routine == 0 ? HttpObjectFetch(url, c.method, "platform_id=3")
-                            : HttpFetch(url, c.method, "platform_id=3");
+        return routine == 0 ? HttpObjectFetch(url, method, "platform_id=3")
+                            : HttpFetch(url, method, "platform_id=3");
       };
-      SCOPED_TRACE("method " + std::to_string(c.method) + ", routine " + std::to_string(routine));
+      SCOPED_TRACE("method " + std::to_string(method) + ", routine " + std::to_string(routine));
       EXPECT_EQ(call(), "ok");
-      EXPECT_EQ(call(), c.second);
-      EXPECT_EQ(server.Requests().size(), c.requests);
+      const std::string second = call();
+      const std::size_t received = server.Requests().size();
+      if (method == kHttpGet) {
+        EXPECT_EQ(second == "ok", received == 3u) << received;
+      } else {
+        EXPECT_EQ(second, "");
+        EXPECT_EQ(received, 2u);
+      }
     }
   }
 }
