@@ -63,8 +63,8 @@ struct Link {
   int client = -1;
   int server = -1;
   bool connected = false;
-  Direction up;    // client -> server
-  Direction down;  // server -> client
+  Direction up;      // client -> server
+  Direction down;    // server -> client
   int finished = 0;  // directions whose end has been written
 };
 
@@ -222,7 +222,8 @@ void LatencyProxy::Impl::Write(Direction& d) {
       ++d.link->finished;
     } else {
       while (d.written < front.bytes.size()) {
-        const ssize_t n = send(d.to, front.bytes.data() + d.written, front.bytes.size() - d.written, MSG_NOSIGNAL);
+        const ssize_t n =
+            send(d.to, front.bytes.data() + d.written, front.bytes.size() - d.written, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
           d.blocked = true;
           return;

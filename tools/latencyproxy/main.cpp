@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jiema-latency-proxy: %s\n", proxy.Error().c_str());
     return 1;
   }
-  std::printf("listening on 127.0.0.1:%d -> %s:%d, %d ms each way\n", proxy.Port(), options.targetHost.c_str(),
-              options.targetPort, options.delayMs);
+  std::printf("listening on 127.0.0.1:%d -> %s:%d, %d ms each way\n", proxy.Port(),
+              options.targetHost.c_str(), options.targetPort, options.delayMs);
   std::fflush(stdout);
   std::signal(SIGINT, [](int) { gStop = 1; });
   std::signal(SIGTERM, [](int) { gStop = 1; });

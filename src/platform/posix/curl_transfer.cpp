@@ -180,7 +180,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   if (line.starts_with("HTTP/")) {
     x.result.headers.clear();
     const std::size_t space = line.find(' ');
-    x.lastStatus = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    x.lastStatus =
+        space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
     x.answered = true;
   }
   x.result.headers.append(line);
