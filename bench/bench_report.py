@@ -60,15 +60,29 @@ def python_requests(repetitions):
     out = subprocess.run([sys.executable, os.path.join(HERE, "http_python_bench.py"), "1000",
                           str(repetitions)], check=True, capture_output=True, text=True).stdout
     data = json.loads(out)
-    return statistics.median(data["cpu_us_per_request"]), data["requests_version"]
+    return ({scheme: statistics.median(data[scheme]) for scheme in ("http", "https")},
+            data["requests_version"])
+
+
+# (numbers, delay each way in ms, goals)
+PANEL_TWO_RUNS = [
+    (1000, 0, "goals: CPU <= 10 %, p99 <= 3200 ms, RSS <= 200 MB"),
+    (1000, 100, "goals: CPU <= 10 %, p99 <= 3300 ms, RSS <= 200 MB"),
+    (5000, 0, "no goal yet: how far the design scales"),
+]
 
 
 def panel_two(bench_dir):
     path = os.path.join(bench_dir, "rental_panel_two_bench")
     if not os.access(path, os.X_OK):
         return None
-    log("rental_panel_two_bench (about a minute)")
-    return subprocess.run([path], check=True, capture_output=True, text=True).stdout.strip()
+    outputs = []
+    for numbers, delay, goals in PANEL_TWO_RUNS:
+        log("rental_panel_two_bench %d numbers, %d ms each way (about a minute)" % (numbers, delay))
+        out = subprocess.run([path, str(numbers), str(delay)], check=True, capture_output=True,
+                             text=True).stdout.strip()
+        outputs.append(out + "\n  (" + goals + ")")
+    return "\n\n".join(outputs)
 
 
 def fmt(value, digits=1):
@@ -94,8 +108,8 @@ def main():
     run = panel_two(bench_dir)
     start = cold_start.measure(os.path.join(os.path.dirname(bench_dir), "src", "ui", "jiema"), reps)
 
-    def cpu_us(name):
-        entry = http["%s/real_time/threads:1" % name]
+    def cpu_us(name, scheme):
+        entry = http["%s/%d/real_time/threads:1" % (name, 1 if scheme == "https" else 0)]
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[entry["time_unit"]]
         return entry["cpu_time"] * scale, entry["real_time"] * scale
 
@@ -110,21 +124,26 @@ def main():
         lines.append("| %s | %s | %s | %s |" % (what, fmt(ours), fmt(node) if node else "-",
                                                  (fmt(ours / node, 2) + "x") if node else "-"))
 
-    curl_cpu, curl_wall = cpu_us("BareCurlPost")
-    lines += ["", "## Client CPU per poll request (one POST, new connection each, loopback)", "",
-              "| client | CPU µs per request | wall µs per request | CPU vs bare libcurl |",
-              "|---|---:|---:|---:|"]
-    for name, label in (("HttpObjectFetchPost", "HttpObjectFetch (the poll's routine)"),
-                        ("HttpFetchPost", "HttpFetch (the release's routine)"),
-                        ("BareCurlPost", "bare libcurl easy handle")):
-        c, w = cpu_us(name)
-        lines.append("| %s | %s | %s | %sx |" % (label, fmt(c), fmt(w), fmt(c / curl_cpu, 2)))
-    lines.append("| Python requests %s | %s | - | %sx |" % (py_version, fmt(py_cpu), fmt(py_cpu / curl_cpu, 2)))
-    obj_cpu = cpu_us("HttpObjectFetchPost")[0]
-    lines += ["", "HttpObjectFetch uses %s of the CPU that Python requests needs for the same request "
-              "(ratio %sx). The C++ clients talk to a cpp-httplib server in the bench process (only the "
-              "client thread's CPU is counted); Python's server runs in a child process (only the client "
-              "process is counted)." % (fmt(100 * obj_cpu / py_cpu) + " %", fmt(py_cpu / obj_cpu, 1))]
+    for scheme in ("https", "http"):
+        reused = cpu_us("BareCurlReused", scheme)[0]
+        lines += ["", "## Client CPU per poll request over %s (one POST, loopback)" % scheme.upper(), "",
+                  "| client | CPU µs per request | wall µs per request | CPU vs bare libcurl reused |",
+                  "|---|---:|---:|---:|"]
+        for name, label in (("HttpObjectFetchPost", "HttpObjectFetch (the poll's routine)"),
+                            ("HttpFetchPost", "HttpFetch (the release's routine)"),
+                            ("BareCurlNewConnection", "bare libcurl, new handle and connection each"),
+                            ("BareCurlReused", "bare libcurl, one handle, connection reused")):
+            c, w = cpu_us(name, scheme)
+            lines.append("| %s | %s | %s | %sx |" % (label, fmt(c), fmt(w), fmt(c / reused, 2)))
+        lines.append("| Python requests %s, Session | %s | - | %sx |" % (
+            py_version, fmt(py_cpu[scheme]), fmt(py_cpu[scheme] / reused, 2)))
+    obj = cpu_us("HttpObjectFetchPost", "https")[0]
+    lines += ["", "Goal: HttpObjectFetch over HTTPS <= 1.3x bare libcurl with a reused connection; measured "
+              "%sx. The routines reuse connections underneath (a pool of handles, one certificate store for "
+              "every TLS connection). The bare new-connection client loads the CA bundle for each handle, "
+              "as the routines did before. The C++ clients talk to a cpp-httplib server in the bench "
+              "process (only the client thread's CPU is counted); Python's server runs in a child process "
+              "(only the client process is counted)." % fmt(obj / cpu_us("BareCurlReused", "https")[0], 2)]
 
     lines += ["", "## ThreadPool vs boost::asio::thread_pool", "",
               "| benchmark | threads | ThreadPool | asio | ThreadPool / asio |", "|---|---:|---:|---:|---:|"]
@@ -146,7 +165,10 @@ def main():
         lines += ["", "Reading and loading the catalogue takes %sx the time of a plain scan over its objects."
                   % fmt(load_ms["real_time"] / scan["real_time"], 1)]
 
-    lines += ["", "## 1,000 numbers on one CPU (panel two, the real 3 s poll wait)", ""]
+    lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
+              "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "
+              "connection on one thread); the latency proxy (tools/latencyproxy) runs beside it on the "
+              "other CPU.", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
 
     lines += ["", "## Cold start to the login window", ""]

@@ -1,8 +1,10 @@
-// 1,000 numbers at once on panel two, SMS never arriving, the real 3 s poll wait, the client pinned to
-// the first CPU (affinity mask 1) as the client pins itself. The simulated service runs in a child
-// process (on the other CPU when there is one), so the figures are the client's own.
+// N numbers (default 1,000) at once on panel two over HTTPS, SMS never arriving, the real 3 s poll
+// wait, the client pinned to the first CPU (affinity mask 1) as the client pins itself. The simulated
+// service runs in a child process (on the other CPU when there is one), so the figures are the
+// client's own; with a delay, the child also runs the latency proxy in front of the service.
 // Prints the poll period p50/p99 (time between two polls of the same number), the resident memory
 // and the CPU share of the pinned CPU in the steady state.
+//   rental_panel_two_bench [numbers] [delay each way, ms]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -22,9 +25,11 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "data_file.h"
+#include "latency_proxy.h"
 #include "net/cp936.h"
 #include "net/http_object_fetch.h"
 #include "net/reply_text.h"
+#include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
@@ -37,7 +42,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kNumbers = 1000;
 constexpr auto kMeasure = std::chrono::seconds(30);
 
 // Records when each number is polled.
@@ -121,7 +125,7 @@ void Pin(int cpu) {
 }
 
 // The child: serves until the parent closes the pipe.
-int RunService(int portPipe, int stopPipe) {
+int RunService(int portPipe, int stopPipe, const std::string& certFile, int delayMs) {
   if (std::thread::hardware_concurrency() > 1) {
     Pin(1);
   }
@@ -138,15 +142,28 @@ int RunService(int portPipe, int stopPipe) {
   jiema::sim::Options options;
   options.data_file = path;
   options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
-  options.threads = 128;
+  options.https = true;
+  options.cert_out = certFile;
+  // A worker per kept connection (the simulated service serves a connection on one thread while it
+  // is open), and an idle time-out longer than the client's reuse window, as common servers have.
+  options.threads = 1536;
+  options.keep_alive_timeout_s = 5;
   jiema::sim::Simulator simulator;
-  int port = simulator.Start(options) ? simulator.Port() : 0;
+  int port = simulator.Start(options) ? simulator.HttpsPort() : 0;
+  jiema::tools::LatencyProxy proxy;
+  if (port != 0 && delayMs > 0) {
+    jiema::tools::LatencyOptions link;
+    link.targetPort = port;
+    link.delayMs = delayMs;
+    port = proxy.Start(link) ? proxy.Port() : 0;
+  }
   if (write(portPipe, &port, sizeof(port)) != sizeof(port)) {
     return 1;
   }
   char byte = 0;
   while (read(stopPipe, &byte, 1) > 0) {
   }
+  proxy.Stop();
   simulator.Stop();
   unlink(path);
   return 0;
@@ -163,7 +180,10 @@ double Percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int delayMs = argc > 2 ? std::atoi(argv[2]) : 0;
+  const std::string certFile = "/tmp/rental_bench_ca_" + std::to_string(getpid()) + ".pem";
   int portPipe[2];
   int stopPipe[2];
   if (pipe(portPipe) != 0 || pipe(stopPipe) != 0) {
@@ -173,7 +193,7 @@ int main() {
   if (child == 0) {
     close(portPipe[0]);
     close(stopPipe[1]);
-    _exit(RunService(portPipe[1], stopPipe[0]));
+    _exit(RunService(portPipe[1], stopPipe[0], certFile, delayMs));
   }
   close(portPipe[1]);
   close(stopPipe[0]);
@@ -183,8 +203,13 @@ int main() {
     return 1;
   }
   Pin(0);  // affinity mask 1
+  if (!jiema::platform::SetAdditionalTrustedCaFile(certFile)) {
+    std::fprintf(stderr, "the service's certificate cannot be read\n");
+    return 1;
+  }
+  unlink(certFile.c_str());
 
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string base = "https://127.0.0.1:" + std::to_string(port);
   const std::string token =
       jiema::TextBetween(jiema::ReplyText(jiema::HttpObjectFetch(base + "/api/auth/login", jiema::kHttpPost,
                                                                  "username=demo&password=demo123")),
@@ -210,12 +235,12 @@ int main() {
   models.tab.SetCurrent(jiema::kTabPanelTwo);
   jiema::PanelTwoProjectSearch(context);
   jiema::CountrySearch(context);
-  models.two.count.SetText(std::to_string(kNumbers));
+  models.two.count.SetText(std::to_string(count));
 
   const auto started = Clock::now();
   jiema::OnPanelTwoGetNumbers(context);
-  // The first wait covers the rents; measure from the second round of polls on.
-  std::this_thread::sleep_for(std::chrono::seconds(7));
+  // The first waits cover the rents; measure from the steady state on.
+  std::this_thread::sleep_for(std::chrono::seconds(count > 1000 ? 20 : 10));
   const auto from = Clock::now();
   const double cpuFrom = CpuSeconds();
   long rssMax = 0;
@@ -227,7 +252,10 @@ int main() {
   const double wall = std::chrono::duration<double>(Clock::now() - from).count();
   const std::vector<double> periods = numbers.Periods(from);
 
-  std::printf("panel two, %d numbers, SMS never arriving, 3000 ms poll wait, pinned to CPU 0\n", kNumbers);
+  std::printf(
+      "panel two, %d numbers over HTTPS%s, SMS never arriving, 3000 ms poll wait, pinned to CPU 0\n", count,
+      delayMs > 0 ? (" through the latency proxy (" + std::to_string(2 * delayMs) + " ms round trip)").c_str()
+                  : " on loopback");
   std::printf("  rows: %d, numbers polled: %zu, measured from %.1f s after the click\n",
               models.two.list.RowCount(), numbers.Numbers(),
               std::chrono::duration<double>(from - started).count());
@@ -238,14 +266,14 @@ int main() {
       ++refused[jiema::Cp936ToUtf8(phone)];
     }
   }
-  for (const auto& [text, count] : refused) {
-    std::printf("  rows without a number: %d x \"%s\"\n", count, text.c_str());
+  for (const auto& [text, rows] : refused) {
+    std::printf("  rows without a number: %d x \"%s\"\n", rows, text.c_str());
   }
-  std::printf("  poll period over %zu polls: p50 %.0f ms, p99 %.0f ms, max %.0f ms (goal p99 <= 3200 ms)\n",
-              periods.size(), Percentile(periods, 0.50), Percentile(periods, 0.99), Percentile(periods, 1.0));
-  std::printf("  resident memory: %.1f MB now, %.1f MB peak (goal <= 200 MB)\n",
-              static_cast<double>(rssMax) / 1024.0, static_cast<double>(StatusKb("VmHWM:")) / 1024.0);
-  std::printf("  CPU: %.1f %% of the pinned CPU over %.0f s (goal <= 15 %%)\n", 100.0 * cpu / wall, wall);
+  std::printf("  poll period over %zu polls: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", periods.size(),
+              Percentile(periods, 0.50), Percentile(periods, 0.99), Percentile(periods, 1.0));
+  std::printf("  resident memory: %.1f MB now, %.1f MB peak\n", static_cast<double>(rssMax) / 1024.0,
+              static_cast<double>(StatusKb("VmHWM:")) / 1024.0);
+  std::printf("  CPU: %.1f %% of the pinned CPU over %.0f s\n", 100.0 * cpu / wall, wall);
 
   jiema::CloseRental(context, std::chrono::seconds(60));  // panel two's numbers are left rented
   close(stopPipe[1]);

@@ -1,4 +1,6 @@
 #include "app/app_context.h"
+#include "net/http_limits.h"
+#include "platform/http_transport.h"
 #include "platform/profile_file.h"
 
 namespace jiema {
@@ -6,8 +8,12 @@ namespace jiema {
 // Kept apart from AppContext so that code using a context of its own does not pull in the system's
 // request routines.
 std::unique_ptr<AppContext> CreateProgramContext() {
-  return std::make_unique<AppContext>(LoadSettings(SettingsFile()), SystemHttpRoutines(),
-                                      ProgramConfigFolder());
+  Settings settings = LoadSettings(SettingsFile());
+  SetHttpLimits({settings.MaxReplyBytes, HttpLimits{}.totalDeadlineMs});
+  // A file that cannot be read adds nothing: the service's certificate then fails its check, as
+  // any untrusted one does.
+  platform::SetAdditionalTrustedCaFile(settings.CaFile);
+  return std::make_unique<AppContext>(std::move(settings), SystemHttpRoutines(), ProgramConfigFolder());
 }
 
 }  // namespace jiema

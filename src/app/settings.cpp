@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 
@@ -62,6 +63,13 @@ std::string* Field(Settings& settings, std::string_view name) {
   return nullptr;
 }
 
+// A positive whole number of bytes; anything else keeps `fallback`.
+std::size_t ByteCount(std::string_view text, std::size_t fallback) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
+}
+
 }  // namespace
 
 Settings DefaultSettings() {
@@ -107,8 +115,14 @@ Settings ParseSettings(std::string_view text) {
     if (!in_section || equals == std::string_view::npos) {
       continue;
     }
-    if (std::string* field = Field(settings, Trim(line.substr(0, equals)))) {
-      *field = Local(WithoutComment(line.substr(equals + 1)));
+    const std::string_view name = Trim(line.substr(0, equals));
+    const std::string_view value = WithoutComment(line.substr(equals + 1));
+    if (std::string* field = Field(settings, name)) {
+      *field = Local(value);
+    } else if (SameAscii(name, "CaFile")) {
+      settings.CaFile = std::string(value);
+    } else if (SameAscii(name, "MaxReplyBytes")) {
+      settings.MaxReplyBytes = ByteCount(value, settings.MaxReplyBytes);
     }
   }
   return settings;

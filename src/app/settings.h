@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ struct Settings {
   std::string ShopUrl;            // card-key shop
   std::string SupportContactUrl;  // customer-service chat
   std::string SupportHandle;      // customer-service handle shown in the main window's caption
+  // Certificates (PEM file) trusted beside the system's own, for a service whose certificate a
+  // private authority signed (Linux; Windows trusts its certificate stores). A path, kept as UTF-8.
+  std::string CaFile;
+  // The largest reply (header block and body) a request accepts; a larger one fails as no reply.
+  std::size_t MaxReplyBytes = std::size_t{16} << 20;
 };
 
 // The built-in values (placeholders under .example: a real deployment names its service in the

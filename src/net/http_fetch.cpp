@@ -1,6 +1,7 @@
 #include "net/http_fetch.h"
 
 #include "net/http_cookies.h"
+#include "net/http_limits.h"
 #include "net/http_rules.h"
 #include "platform/http_transport.h"
 
@@ -33,6 +34,8 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   request.noCookies = args.cookies != nullptr;
   request.noRedirect = args.noRedirect;
   request.requestFlags = FetchRequestFlags(request.noCookies, args.noRedirect, url.secure);
+  const HttpLimits limits = CurrentHttpLimits();
+  request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
   if (args.completeHeaders) {
     CompleteFetchHeaders(headers, args.url, method);
   }

@@ -4,7 +4,8 @@
 #include <string_view>
 
 // HttpFetch: one self-contained HTTP(S) request on the system HTTP stack (WinINet on Windows,
-// libcurl elsewhere). Every call opens and closes its own handles; nothing is kept between calls.
+// libcurl elsewhere). Every call is self-contained: no state of one call reaches the next, only the
+// connections underneath are kept open for reuse (see platform/http_transport.h).
 // Texts are code page 936 byte strings; byte results are byte strings (std::string used as a
 // counted byte array, no decoding of any kind). Failures give empty bytes, never an exception.
 namespace jiema {

@@ -5,6 +5,7 @@
 
 #include "net/cp936.h"
 #include "net/http_cookies.h"
+#include "net/http_limits.h"
 #include "net/http_rules.h"
 
 namespace jiema {
@@ -70,6 +71,8 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.timeouts = object->timeouts;
   request.proxy = args.proxy;
   request.noRedirect = args.noRedirect;
+  const HttpLimits limits = CurrentHttpLimits();
+  request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
 
   std::string headers(args.headers);
   if (args.completeHeaders) {

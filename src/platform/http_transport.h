@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,7 +12,20 @@
 // src/platform/posix (libcurl) and src/platform/win32 (WinINet for fetches, WinHTTP for objects).
 namespace jiema::platform {
 
-// ---- HttpFetch: one call, its own handles, nothing kept -------------------------------------------
+// Bounds of one exchange beside its phase time-outs; 0 means none.
+struct ReplyLimits {
+  std::size_t maxBytes = 0;  // header blocks and body together; over it the request fails, empty
+  int totalMs = 0;           // the whole exchange, redirects included
+};
+
+// Both transports reuse connections underneath (HTTP/1.1 keep-alive, TLS session resumption), shared
+// by every thread of the process; the bytes of a request are the same on a new or a reused connection.
+// A request that must not be repeated (any method but GET and HEAD) is never sent a second time on
+// the stack's own initiative, as some stacks do when a reused connection turns out closed: it fails
+// like a request whose reply was lost. For https requests redirects are followed to https only, and
+// a body is never sent again (307, 308) to another origin.
+
+// ---- HttpFetch: one call; connections kept underneath ---------------------------------------------
 
 struct FetchRequest {
   std::string agent;      // agent string of the root handle
@@ -27,6 +41,7 @@ struct FetchRequest {
   std::string headerBlock;    // CR LF separated lines, no CR LF after the last
   bool sendBody = false;      // false for GET
   std::string body;
+  ReplyLimits limits;
 };
 
 struct FetchReply {
@@ -40,6 +55,9 @@ FetchReply PerformFetch(const FetchRequest& request);
 
 // ---- HttpObjectFetch: a reusable client object ----------------------------------------------------
 
+// Resolving and connecting (TLS handshake included) share the sum of their limits; after that the
+// request fails when no byte has moved for the longer of the send and receive limits. A reply that
+// keeps arriving, however slowly, is not cut by them (only by ReplyLimits::totalMs).
 struct ObjectTimeouts {  // milliseconds; 0 means no limit
   int resolveMs = 0;
   int connectMs = 60000;
@@ -62,6 +80,7 @@ struct ObjectRequest {
   // Header line value for the proxy alone ("Basic ..."); it goes on the proxied request for http
   // and on the CONNECT request for https, never inside the tunnel to the server.
   std::string proxyAuthorization;
+  ReplyLimits limits;
 };
 
 struct ObjectReply {

@@ -20,13 +20,21 @@ TEST(Settings, FileValuesReplaceTheBuiltInOnes) {
       "# SupportContactUrl = http://commented\n"
       "SupportHandle=@客服\n"
       "ShopUrl = http://shop/#top ; where card keys are sold\n"
-      "Unknown=1\n");
+      "Unknown=1\n"
+      "CaFile = /etc/jiema/私有 CA.pem\n"
+      "MaxReplyBytes = 1048576\n");
   const Settings defaults = DefaultSettings();
   EXPECT_EQ(parsed.ApiBaseUrl, "http://127.0.0.1:8080");
   EXPECT_EQ(parsed.SupportHandle, L("@客服"));  // UTF-8 in the file, code page 936 in the program
   EXPECT_EQ(parsed.ShopUrl, "http://shop/#top");
   EXPECT_EQ(parsed.SupportContactUrl, defaults.SupportContactUrl);
   EXPECT_EQ(parsed.VersionCheckUrl, defaults.VersionCheckUrl);
+  EXPECT_EQ(parsed.CaFile, "/etc/jiema/私有 CA.pem");  // a path: UTF-8 as written
+  EXPECT_EQ(parsed.MaxReplyBytes, 1048576u);
+  for (const char* bad : {"0", "-1", "12k", ""}) {
+    EXPECT_EQ(ParseSettings(std::string("[settings]\nMaxReplyBytes=") + bad).MaxReplyBytes,
+              defaults.MaxReplyBytes);
+  }
 }
 
 TEST(Settings, DefaultsAndMissingFile) {

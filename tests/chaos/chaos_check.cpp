@@ -1,5 +1,6 @@
 #include "chaos_check.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string>
@@ -94,6 +95,19 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
     }
   }
   figures.faultsByKind.assign(faults.begin(), faults.end());
+
+  // Each rent and poll call of the client reached the service at most once: a request whose reply
+  // was lost is never sent again underneath.
+  const std::pair<const char*, int> calls[] = {{"/api/get/phone", requests.RentCalls()},
+                                               {"/api/get/message", requests.PollCalls()}};
+  for (const auto& [path, made] : calls) {
+    const auto received = std::count_if(log.begin(), log.end(),
+                                        [path](const sim::LoggedRequest& r) { return r.target == path; });
+    if (received > made) {
+      problem(std::string(path) + ": the service received " + std::to_string(received) + " requests for " +
+              std::to_string(made) + " calls (a request sent twice)");
+    }
+  }
 
   // Every order ended, or is left rented for a reason the client's design gives.
   const std::set<std::string> known = requests.RentedOrderIds();

@@ -1,5 +1,5 @@
 // `./run chaos`: the full chaos run. Prints its figures; exit status 1 when a rule is broken.
-//   chaos_run [numbers] [seed]
+//   chaos_run [numbers] [seed] [http]   (over the service's HTTPS port unless "http" is given)
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -14,10 +14,13 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     config.seed = std::strtoull(argv[2], nullptr, 10);
   }
-  std::cout << "chaos run: " << config.numbers << " numbers, seed " << config.seed << ", poll wait "
-            << 3000 / config.timeScale << " ms, " << config.pollCount << " polls, SMS after "
-            << config.smsMinMs << ".." << config.smsMaxMs << " ms, each fault kind at "
-            << config.faultRate * 100 << "% of rents and polls\n";
+  if (argc > 3) {
+    config.https = std::string(argv[3]) != "http";
+  }
+  std::cout << "chaos run" << (config.https ? " over HTTPS" : " over HTTP") << ": " << config.numbers
+            << " numbers, seed " << config.seed << ", poll wait " << 3000 / config.timeScale << " ms, "
+            << config.pollCount << " polls, SMS after " << config.smsMinMs << ".." << config.smsMaxMs
+            << " ms, each fault kind at " << config.faultRate * 100 << "% of rents and polls\n";
   const auto figures = jiema::chaos::RunChaos(config, &std::cout);
   jiema::chaos::PrintFigures(figures, std::cout);
   return figures.problems.empty() ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "net/http_object_fetch.h"
 #include "net/reply_text.h"
 #include "net/text_search.h"
+#include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
@@ -224,7 +225,23 @@ bool StartService(const ChaosConfig& config, sim::Simulator& simulator) {
   options.sms.max_ms = config.smsMaxMs;
   options.faults = Faults(config);
   options.request_log_limit = 1000000;
-  return simulator.Start(options);
+  options.https = config.https;
+  // Kept connections: enough workers for every one the client may hold, and an idle time-out
+  // longer than the client's reuse window, as common servers have.
+  options.threads = 256;
+  options.keep_alive_timeout_s = 5;
+  if (!simulator.Start(options)) {
+    return false;
+  }
+  if (config.https) {
+    const auto pem =
+        std::filesystem::temp_directory_path() / ("jiema-chaos-ca-" + std::to_string(::getpid()) + ".pem");
+    std::ofstream(pem, std::ios::binary) << simulator.CertificatePem();
+    const bool trusted = platform::SetAdditionalTrustedCaFile(pem.string());
+    std::filesystem::remove(pem);
+    return trusted;
+  }
+  return true;
 }
 
 }  // namespace
@@ -237,7 +254,8 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
     figures.problems.push_back("the simulated service did not start: " + simulator.LastError());
     return figures;
   }
-  const std::string base = "http://127.0.0.1:" + std::to_string(simulator.Port());
+  const std::string base = config.https ? "https://127.0.0.1:" + std::to_string(simulator.HttpsPort())
+                                        : "http://127.0.0.1:" + std::to_string(simulator.Port());
   std::string token;
   // Logins are not faulted; a few attempts ride out nothing but a loaded machine.
   for (int attempt = 0; attempt < 3 && token.empty(); ++attempt) {

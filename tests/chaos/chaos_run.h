@@ -20,6 +20,7 @@ struct ChaosConfig {
   int requestTimeoutS = 1;  // the HTTP object's time-out; stalls last longer than this
   int maxRunning = 40;      // the simulated user waits while this many tasks run
   std::string dataFile;     // the service's data (empty: the demo data with a rich demo account)
+  bool https = true;        // through the service's HTTPS port, its certificate trusted
 };
 
 // A number the service left rented at the end, with the reason the run allows it (empty: none).

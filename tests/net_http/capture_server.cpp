@@ -1,6 +1,7 @@
 #include "net_http/capture_server.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 namespace jiema::test {
@@ -74,11 +75,39 @@ Answer Reply(int status, std::string_view extraHeaders, std::string_view body) {
 }
 
 Answer Stall() {
-  return Answer{Answer::Kind::kStall, {}, false};
+  Answer answer;
+  answer.kind = Answer::Kind::kStall;
+  return answer;
 }
 Answer Reset() {
-  return Answer{Answer::Kind::kReset, {}, false};
+  Answer answer;
+  answer.kind = Answer::Kind::kReset;
+  return answer;
 }
+Answer Paced(Answer answer, int stepMs) {
+  answer.stepMs = stepMs;
+  return answer;
+}
+Answer Endless(std::string head, std::string repeat, int stepMs) {
+  return Answer{Answer::Kind::kStream, std::move(head), false, stepMs, std::move(repeat)};
+}
+
+namespace {
+
+bool SendAnswer(Socket s, std::string_view bytes, int stepMs, const std::atomic<bool>& stopping) {
+  if (stepMs <= 0) {
+    return SendAll(s, bytes);
+  }
+  for (char byte : bytes) {
+    if (stopping || !SendAll(s, std::string_view(&byte, 1))) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+  }
+  return true;
+}
+
+}  // namespace
 
 bool ReadRequest(Socket s, std::string& pending, CapturedRequest& request) {
   std::size_t headEnd;
@@ -219,7 +248,17 @@ void CaptureServer::Serve(Socket client) {
       ResetSocket(client);
       return;
     }
-    if (!SendAll(client, answer.bytes) || answer.close) {
+    if (answer.kind == Answer::Kind::kStream) {
+      if (SendAnswer(client, answer.bytes, answer.stepMs, stopping_)) {
+        while (!answer.repeat.empty() && SendAnswer(client, answer.repeat, answer.stepMs, stopping_)) {
+        }
+        while (answer.repeat.empty() && !ReceiveSome(client).empty()) {
+        }
+      }
+      ShutdownBoth(client);
+      return;
+    }
+    if (!SendAnswer(client, answer.bytes, answer.stepMs, stopping_) || answer.close) {
       ShutdownBoth(client);
       return;
     }

@@ -55,8 +55,13 @@ std::string ReceiveSome(Socket s, std::size_t max) {
 }
 
 bool SendAll(Socket s, std::string_view bytes) {
+#ifdef MSG_NOSIGNAL
+  constexpr int kFlags = MSG_NOSIGNAL;  // a client that hung up must not end the test with SIGPIPE
+#else
+  constexpr int kFlags = 0;
+#endif
   while (!bytes.empty()) {
-    const auto n = ::send(s, bytes.data(), static_cast<int>(bytes.size()), 0);
+    const auto n = ::send(s, bytes.data(), static_cast<int>(bytes.size()), kFlags);
     if (n <= 0) {
       return false;
     }

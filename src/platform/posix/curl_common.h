@@ -11,9 +11,10 @@ namespace jiema::platform::curl {
 // curl_global_init, once per process.
 void EnsureGlobalInit();
 
-// TLS: peer and host name always verified, against the system bundle plus any additional trusted
-// certificates; HTTP/1.1 only (the request line must read "HTTP/1.1").
-void ApplyCommonOptions(CURL* handle);
+// Options of every request: TLS peer and host name always verified (against the process-wide
+// certificate store, see curl_session.h); HTTP/1.1 only (the request line must read "HTTP/1.1"); no
+// proxy from the environment; redirects of an https request only to https.
+void ApplyCommonOptions(CURL* handle, bool secure);
 
 // Header list that keeps libcurl from adding lines of its own that the caller did not ask for:
 // a blank "Name:" entry removes libcurl's default of that name.
@@ -30,14 +31,6 @@ class HeaderList {
  private:
   curl_slist* list_ = nullptr;
 };
-
-// Collects the body, and the header block of the last response (a new status line, as after a
-// redirect, a 1xx reply or a proxy's CONNECT answer, starts the block again).
-struct Sink {
-  std::string body;
-  std::string headers;
-};
-void ConnectSink(CURL* handle, Sink& sink);
 
 // The method and body: GET without body, HEAD without body, POST as a POST, any other verb (or a GET
 // that carries a body) as a custom request with the body. A body always travels with its length.

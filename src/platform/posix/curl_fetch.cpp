@@ -1,6 +1,6 @@
-// HttpFetch on libcurl: one easy handle per call, closed before returning; no cookie engine, so
-// nothing is stored or sent besides the caller's own Cookie line (the same as with the platform
-// store switched off).
+// HttpFetch on libcurl: a pooled handle per call (curl_transfer.h), so that connections are reused;
+// no cookie engine, so nothing is stored or sent besides the caller's own Cookie line (the same as
+// with the platform store switched off).
 //
 // Lines libcurl writes itself: "Host" (host, and ":port" for a port other than the scheme's),
 // "User-Agent" from the agent string (only when the header block has no User-Agent line of its
@@ -12,14 +12,15 @@
 
 #include "platform/http_transport.h"
 #include "platform/posix/curl_common.h"
+#include "platform/posix/curl_transfer.h"
 
 namespace jiema::platform {
 namespace {
 
 // The usual defaults of the system HTTP stack on Windows, since a request must never wait forever
-// for a stalled server: 60 s to connect, and the transfer is given up after 30 s without a byte.
-constexpr long kConnectTimeoutSeconds = 60;
-constexpr long kIdleTimeoutSeconds = 30;
+// for a stalled server: 60 s to connect, and the exchange is given up after 30 s without a byte.
+constexpr long kConnectTimeoutMs = 60000;
+constexpr long kIdleTimeoutMs = 30000;
 
 std::string ProxyUrl(std::string_view proxyList) {
   if (proxyList.empty()) {
@@ -34,14 +35,14 @@ std::string ProxyUrl(std::string_view proxyList) {
 }  // namespace
 
 FetchReply PerformFetch(const FetchRequest& request) {
-  curl::EnsureGlobalInit();
   FetchReply reply;
-  CURL* handle = curl_easy_init();
+  curl::Lease lease;
+  CURL* handle = lease.get();
   if (handle == nullptr) {
     return reply;
   }
   reply.opened = true;
-  curl::ApplyCommonOptions(handle);
+  curl::ApplyCommonOptions(handle, request.secure);
 
   std::string url = request.secure ? "https://" : "http://";
   url += request.host + ":" + std::to_string(request.port) + request.path;
@@ -51,9 +52,6 @@ FetchReply PerformFetch(const FetchRequest& request) {
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
 
   curl::HeaderList headers;
   std::string_view block = request.headerBlock;
@@ -73,12 +71,11 @@ FetchReply PerformFetch(const FetchRequest& request) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl::ApplyMethod(handle, request.verb, request.sendBody ? &request.body : nullptr);
 
-  curl::Sink sink;
-  curl::ConnectSink(handle, sink);
-  curl_easy_perform(handle);  // a failed exchange shows as an empty or partial body
-  curl_easy_cleanup(handle);
-  reply.body = std::move(sink.body);
-  reply.rawHeaders = std::move(sink.headers);
+  // A failed exchange shows as an empty or partial body.
+  curl::TransferResult result =
+      curl::Run(lease, {kConnectTimeoutMs, kIdleTimeoutMs, request.limits}, request.verb);
+  reply.body = std::move(result.body);
+  reply.rawHeaders = std::move(result.headers);
   return reply;
 }
 

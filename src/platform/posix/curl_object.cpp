@@ -1,37 +1,33 @@
-// The HTTP object on libcurl: one easy handle kept for the object's life, so its connections stay
-// open between requests (libcurl's cookie engine is not used; the object keeps cookies itself).
+// The HTTP object on libcurl: each request runs on a pooled handle (curl_transfer.h), so connections
+// stay open between requests of this object and of every other one (libcurl's cookie engine is not
+// used; the object keeps cookies itself).
 //
 // Lines libcurl writes itself: "Host", and "Content-Length" for every request that carries a body
 // (a POST always does, 0 for an empty one). No User-Agent unless the request sets one. libcurl's own
 // "Accept: */*", its form "Content-Type", "Expect: 100-continue" and "Proxy-Connection" are
 // switched off. A Proxy-Authorization line goes to the proxy alone: on the proxied request for
 // http, on the CONNECT request for https (never through the tunnel to the server).
+#include <algorithm>
 #include <climits>
 #include <memory>
 
 #include "platform/http_transport.h"
 #include "platform/posix/curl_common.h"
+#include "platform/posix/curl_transfer.h"
 
 namespace jiema::platform {
 namespace {
 
-long Seconds(int ms) {
-  return ms <= 0 ? 0L : static_cast<long>((static_cast<long long>(ms) + 999) / 1000);
-}
-
 class CurlObjectTransport final : public HttpObjectTransport {
  public:
-  explicit CurlObjectTransport(CURL* handle) : handle_(handle) {}
-  ~CurlObjectTransport() override { curl_easy_cleanup(handle_); }
-  CurlObjectTransport(const CurlObjectTransport&) = delete;
-  CurlObjectTransport& operator=(const CurlObjectTransport&) = delete;
-
   ObjectReply Perform(const ObjectRequest& request) override {
-    // A reset clears the options of the last request but keeps open connections and caches.
-    curl_easy_reset(handle_);
-    curl::ApplyCommonOptions(handle_);
+    curl::Lease lease;
+    handle_ = lease.get();
+    if (handle_ == nullptr) {
+      return {};
+    }
+    curl::ApplyCommonOptions(handle_, IsHttps(request.url));
     curl_easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
-    ApplyTimeouts(request.timeouts);
     curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
     curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
 
@@ -58,18 +54,16 @@ class CurlObjectTransport final : public HttpObjectTransport {
     curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.get());
     curl::ApplyMethod(handle_, request.verb, &request.body);
 
-    curl::Sink sink;
-    curl::ConnectSink(handle_, sink);
+    curl::TransferResult result = curl::Run(lease, Limits(request), request.verb);
+    handle_ = nullptr;
     ObjectReply reply;
-    if (curl_easy_perform(handle_) != CURLE_OK) {
+    if (!result.completed) {
       return reply;
     }
-    long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     reply.completed = true;
-    reply.status = static_cast<int>(status);
-    reply.rawHeaders = std::move(sink.headers);
-    reply.body = std::move(sink.body);
+    reply.status = static_cast<int>(result.status);
+    reply.rawHeaders = std::move(result.headers);
+    reply.body = std::move(result.body);
     return reply;
   }
 
@@ -83,22 +77,22 @@ class CurlObjectTransport final : public HttpObjectTransport {
     return false;
   }
 
-  // Name resolution and connecting share libcurl's connect time-out; sending and receiving are
-  // given up after the longer of their times without a byte moving.
-  void ApplyTimeouts(const ObjectTimeouts& t) {
+  static bool IsHttps(const std::string& url) {
+    return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
+  }
+
+  // Name resolution and connecting share libcurl's connect time-out (the sum of their limits, no
+  // limit when connecting has none); sending and receiving are given up after the longer of their
+  // times without a byte moving.
+  static curl::TransferLimits Limits(const ObjectRequest& request) {
+    const ObjectTimeouts& t = request.timeouts;
     long long connectMs = 0;
-    if (t.resolveMs > 0 && t.connectMs > 0) {
-      connectMs = static_cast<long long>(t.resolveMs) + t.connectMs;
+    if (t.connectMs > 0) {
+      connectMs = static_cast<long long>(t.connectMs) + (t.resolveMs > 0 ? t.resolveMs : 0);
     }
-    if (t.resolveMs <= 0 && t.connectMs > 0) {
-      connectMs = t.connectMs;
-    }
-    // 0 would mean libcurl's built-in 300 s; an unlimited phase is given a practically endless one.
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
-                     connectMs > 0 ? static_cast<long>(connectMs) : LONG_MAX);
-    const long idle = Seconds(t.sendMs > t.receiveMs ? t.sendMs : t.receiveMs);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, idle > 0 ? 1L : 0L);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, idle);
+    const int idleMs = t.sendMs > t.receiveMs ? t.sendMs : t.receiveMs;
+    return {static_cast<long>(std::min<long long>(connectMs, LONG_MAX)), idleMs > 0 ? idleMs : 0L,
+            request.limits};
   }
 
   // Credentials answer a challenge of the proxy or the server; they are not sent before one.
@@ -114,18 +108,13 @@ class CurlObjectTransport final : public HttpObjectTransport {
     }
   }
 
-  CURL* handle_;
+  CURL* handle_ = nullptr;  // the lease's handle during Perform
 };
 
 }  // namespace
 
 std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport() {
-  curl::EnsureGlobalInit();
-  CURL* handle = curl_easy_init();
-  if (handle == nullptr) {
-    return nullptr;
-  }
-  return std::make_unique<CurlObjectTransport>(handle);
+  return std::make_unique<CurlObjectTransport>();
 }
 
 }  // namespace jiema::platform

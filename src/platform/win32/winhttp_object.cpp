@@ -1,6 +1,7 @@
-// The HTTP object on the WinHTTP C API: a session handle stands for the object and keeps its
-// connections open between requests; each request opens a connection and a request handle. WinHTTP's
-// own cookie handling is off (the object keeps cookies itself).
+// The HTTP object on the WinHTTP C API: one session per proxy, shared by every object of the process
+// (a session keeps its connections open and reuses them for later requests to the same server, from
+// any thread); each request opens a connection and a request handle. WinHTTP's own cookie handling
+// is off (the object keeps cookies itself).
 //
 // Lines WinHTTP writes itself: "Host", "Content-Length" when a body is sent (0 for an empty POST),
 // "Connection: Keep-Alive". No User-Agent unless the request sets one (the session has no agent
@@ -8,7 +9,10 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -83,11 +87,23 @@ HINTERNET OpenSession(const std::wstring& proxy) {
   return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
 }
 
+// The session for a proxy (wine honours no other way of setting one), opened once and kept for the
+// process; WinHTTP sessions may be used by several threads at once.
+HINTERNET SharedSession(const std::wstring& proxy) {
+  static std::mutex mutex;
+  static auto* sessions = new std::map<std::wstring, HINTERNET>;
+  std::lock_guard lock(mutex);
+  HINTERNET& session = (*sessions)[proxy];
+  if (session == nullptr) {
+    session = OpenSession(proxy);
+  }
+  return session;
+}
+
 class WinHttpObjectTransport final : public HttpObjectTransport {
  public:
-  explicit WinHttpObjectTransport(HINTERNET session) : session_(session) {}
-
   ObjectReply Perform(const ObjectRequest& request) override {
+    const auto start = std::chrono::steady_clock::now();
     ObjectReply reply;
     std::wstring url = Wide(request.url);
     URL_COMPONENTS parts{};
@@ -103,17 +119,11 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
     path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
 
-    // A proxy belongs to the session (wine honours no other way of setting it): a request with
-    // another proxy than the last one gets a new session.
-    const std::wstring proxy = Wide(request.proxy);
-    if (!session_ || proxy != sessionProxy_) {
-      session_.reset(OpenSession(proxy));
-      sessionProxy_ = proxy;
-      if (!session_) {
-        return reply;
-      }
+    HINTERNET session = SharedSession(Wide(request.proxy));
+    if (session == nullptr) {
+      return reply;
     }
-    Handle connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
+    Handle connection(WinHttpConnect(session, host.c_str(), parts.nPort, 0));
     if (!connection) {
       return reply;
     }
@@ -174,7 +184,11 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
     }
 
     std::string data;
+    const auto deadline = start + std::chrono::milliseconds(request.limits.totalMs);
     for (DWORD available = 0;;) {
+      if (request.limits.totalMs > 0 && std::chrono::steady_clock::now() >= deadline) {
+        return reply;
+      }
       if (!WinHttpQueryDataAvailable(http.get(), &available)) {
         return reply;
       }
@@ -188,6 +202,9 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
         return reply;
       }
       data.resize(at + read);
+      if (request.limits.maxBytes != 0 && data.size() > request.limits.maxBytes) {
+        return reply;  // past the cap: no reply at all
+      }
     }
     reply.completed = true;
     reply.status = static_cast<int>(Status(http.get()));
@@ -195,20 +212,15 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
     reply.body = std::move(data);
     return reply;
   }
-
- private:
-  Handle session_;
-  std::wstring sessionProxy_;
 };
 
 }  // namespace
 
 std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport() {
-  HINTERNET session = OpenSession(std::wstring());
-  if (session == nullptr) {
+  if (SharedSession(std::wstring()) == nullptr) {
     return nullptr;
   }
-  return std::make_unique<WinHttpObjectTransport>(session);
+  return std::make_unique<WinHttpObjectTransport>();
 }
 
 // Windows trusts the certificates of its stores only; a per-process addition is not offered.

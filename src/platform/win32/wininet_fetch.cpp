@@ -1,6 +1,8 @@
-// HttpFetch on WinINet: a root handle, a connection and a request per call, all closed before
-// returning. The header block goes to HttpSendRequestA as built; WinINet parses it and writes each
-// line as "Name: value".
+// HttpFetch on WinINet: one root handle per distinct agent string and proxy, kept for the process
+// (WinINet keeps its connections alive underneath and reuses them for later requests to the same
+// server); a connection handle and a request handle per call, closed before returning, with the
+// per-request flags as before. The header block goes to HttpSendRequestA as built; WinINet parses it
+// and writes each line as "Name: value".
 //
 // Lines WinINet writes itself: "User-Agent" (the agent string of the root handle, replaced by a
 // User-Agent line of the block), "Host", "Content-Length" for a request with a body, "Connection:
@@ -9,6 +11,10 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/http_transport.h"
@@ -47,20 +53,32 @@ std::string RawHeaders(HINTERNET request) {
   return block.find_first_not_of("\r\n") == std::string::npos ? std::string() : block;
 }
 
+// The root handle for an agent string and proxy list, opened once. WinINet handles may be used by
+// several threads at once; they are closed when the process ends.
+HINTERNET SharedRoot(const std::string& agent, const std::string& proxyList) {
+  static std::mutex mutex;
+  static auto* roots = new std::map<std::pair<std::string, std::string>, HINTERNET>;
+  std::lock_guard lock(mutex);
+  HINTERNET& root = (*roots)[{agent, proxyList}];
+  if (root == nullptr) {
+    const bool direct = proxyList.empty();
+    root = InternetOpenA(agent.c_str(), direct ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
+                         direct ? nullptr : proxyList.c_str(), nullptr, 0);
+  }
+  return root;
+}
+
 }  // namespace
 
 FetchReply PerformFetch(const FetchRequest& request) {
   FetchReply reply;
-  const bool direct = request.proxyList.empty();
-  Handle root(InternetOpenA(request.agent.c_str(),
-                            direct ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
-                            direct ? nullptr : request.proxyList.c_str(), nullptr, 0));
-  if (root.get() == nullptr) {
+  HINTERNET root = SharedRoot(request.agent, request.proxyList);
+  if (root == nullptr) {
     return reply;
   }
-  Handle connection(InternetConnectA(root.get(), request.host.c_str(),
-                                     static_cast<INTERNET_PORT>(request.port), "", "", INTERNET_SERVICE_HTTP,
-                                     0, 0));
+  const auto start = std::chrono::steady_clock::now();
+  Handle connection(InternetConnectA(root, request.host.c_str(), static_cast<INTERNET_PORT>(request.port), "",
+                                     "", INTERNET_SERVICE_HTTP, 0, 0));
   if (connection.get() == nullptr) {
     return reply;
   }
@@ -76,8 +94,16 @@ FetchReply PerformFetch(const FetchRequest& request) {
                    request.sendBody ? body.data() : nullptr, static_cast<DWORD>(body.size()));
   char chunk[1024];
   DWORD read = 0;
+  const auto deadline = start + std::chrono::milliseconds(request.limits.totalMs);
   while (InternetReadFile(http.get(), chunk, sizeof chunk, &read) && read > 0) {
     reply.body.append(chunk, read);
+    if (request.limits.maxBytes != 0 && reply.body.size() > request.limits.maxBytes) {
+      reply.body.clear();  // past the cap: no reply at all
+      return reply;
+    }
+    if (request.limits.totalMs > 0 && std::chrono::steady_clock::now() >= deadline) {
+      break;  // what arrived stays, as after any failed read
+    }
   }
   reply.rawHeaders = RawHeaders(http.get());
   return reply;

@@ -1,0 +1,100 @@
+// Replies a hostile or broken server might send: endless, huge, trickling forever, or a redirect that
+// would carry the request body elsewhere. Both routines end each as a failed request.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "net/http_fetch.h"
+#include "net/http_limits.h"
+#include "net/http_object_fetch.h"
+#include "net_http/capture_server.h"
+
+namespace jiema {
+namespace {
+
+using test::CapturedRequest;
+using test::CaptureServer;
+using test::Reply;
+using Clock = std::chrono::steady_clock;
+
+// Sets process-wide limits for one test.
+class LimitsScope {
+ public:
+  explicit LimitsScope(HttpLimits limits) { SetHttpLimits(limits); }
+  ~LimitsScope() { SetHttpLimits(HttpLimits{}); }
+  LimitsScope(const LimitsScope&) = delete;
+  LimitsScope& operator=(const LimitsScope&) = delete;
+};
+
+std::string Both(int routine, const std::string& url, int method = kHttpPost) {
+  return routine == 0 ? HttpObjectFetch({.url = url, .method = method, .body = "username=u&password=p"})
+                      : HttpFetch(url, method, "username=u&password=p");
+}
+
+TEST(HttpLimits, RepliesOverTheCapFailWhole) {
+  LimitsScope limits({1 << 20, 120000});
+  CaptureServer server([](const CapturedRequest& r) {
+    if (r.Target() == "/endless") {
+      return test::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                           "400\r\n" + std::string(0x400, 'a') + "\r\n");
+    }
+    if (r.Target() == "/headers") {
+      return test::Endless("HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(1000, 'h') + "\r\n");
+    }
+    return Reply(200, "", std::string(r.Target() == "/big" ? (1 << 20) + 1 : (1 << 20) - 200, 'b'));
+  });
+  for (int routine = 0; routine < 2; ++routine) {
+    SCOPED_TRACE(routine);
+    EXPECT_EQ(Both(routine, server.Url("/endless")), "");
+    EXPECT_EQ(Both(routine, server.Url("/headers")), "");
+    EXPECT_EQ(Both(routine, server.Url("/big")), "");
+    EXPECT_EQ(Both(routine, server.Url("/fits")).size(), (1u << 20) - 200);
+  }
+}
+
+TEST(HttpLimits, TrickleForeverEndsAtTheTotalDeadline) {
+  LimitsScope limits({16 << 20, 1500});
+  // A byte every 100 ms: never idle long enough for the phase time-outs.
+  CaptureServer server([](const CapturedRequest&) {
+    return test::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 100);
+  });
+  for (int routine = 0; routine < 2; ++routine) {
+    const auto start = Clock::now();
+    // HttpFetch hands back what arrived of a failed exchange; HttpObjectFetch nothing.
+    const std::string reply = Both(routine, server.Url("/api/version/check"), kHttpGet);
+    EXPECT_LT(reply.size(), routine == 0 ? 1u : 100u) << routine;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GE(seconds, 1.45) << routine;  // libcurl rounds its timer to the millisecond
+    EXPECT_LT(seconds, 3.0) << routine;
+  }
+}
+
+TEST(HttpLimits, BodyIsNotPostedAgainToAnotherOrigin) {
+  CaptureServer elsewhere([](const CapturedRequest&) { return Reply(200, "", "elsewhere"); });
+  CaptureServer server([&elsewhere](const CapturedRequest& r) {
+    if (r.Target() == "/here") {
+      return Reply(200, "", "here:" + r.body);
+    }
+    const std::string target = r.Target() == "/307-same" ? "/here" : elsewhere.Url("/x");
+    const int status = r.Target() == "/302-other" ? 302 : (r.Target() == "/308-other" ? 308 : 307);
+    return Reply(status, "Location: " + target + "\r\n", "moved");
+  });
+  for (int routine = 0; routine < 2; ++routine) {
+    SCOPED_TRACE(routine);
+    const std::size_t before = elsewhere.Requests().size();
+    EXPECT_EQ(Both(routine, server.Url("/307-same")), "here:username=u&password=p");
+    EXPECT_EQ(Both(routine, server.Url("/307-other")), "");
+    EXPECT_EQ(Both(routine, server.Url("/308-other")), "");
+    EXPECT_EQ(elsewhere.Requests().size(), before);
+    // A 302 turns the POST into a GET without the body.
+    EXPECT_EQ(Both(routine, server.Url("/302-other")), "elsewhere");
+    ASSERT_FALSE(elsewhere.Requests().empty());
+    EXPECT_EQ(elsewhere.Requests().back().Method(), "GET");
+    EXPECT_EQ(elsewhere.Requests().back().body, "");
+    // A GET may follow anywhere.
+    EXPECT_EQ(Both(routine, server.Url("/307-other"), kHttpGet), "elsewhere");
+  }
+}
+
+}  // namespace
+}  // namespace jiema
