@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 #include "rental/catalogue.h"
 #include "rental/catalogue_reader.h"
 #include "rental/panel_models.h"

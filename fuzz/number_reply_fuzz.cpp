@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "net/cp936.h"
+#include "text/cp936.h"
 #include "rental/task_steps.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
-#include "net/unescape_unicode_paths.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
+#include "text/unescape_unicode_paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/client_version.h"
 #include "app/local_text.h"
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <optional>
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 #include "net/http_cookies.h"
 #include "net/http_rules.h"
 

@@ -1,8 +1,8 @@
 #include "rental/catalogue_reader.h"
 
-#include "net/regex_object.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
+#include "text/regex_object.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
 #include "rental/rental_texts.h"

@@ -1,6 +1,6 @@
 #include "rental/rental_texts.h"
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema::rental_text {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "concurrency/lock_object.h"
-#include "net/text_search.h"
+#include "text/text_search.h"
 #include "rental/rental_texts.h"
 
 namespace jiema::task_steps {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 #include "service/form_body.h"
 
 namespace jiema {

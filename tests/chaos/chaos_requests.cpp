@@ -1,6 +1,6 @@
 #include "chaos_requests.h"
 
-#include "net/text_search.h"
+#include "text/text_search.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 

@@ -2,7 +2,7 @@
 // simulated service.
 #include "app/credential_store.h"
 #include "cli_fixture.h"
-#include "net/cp936.h"
+#include "text/cp936.h"
 #include "platform/profile_file.h"
 
 namespace jiema::testing {

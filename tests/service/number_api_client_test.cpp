@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 #include "service/form_body.h"
 #include "support/fake_http.h"
 

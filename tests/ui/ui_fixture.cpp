@@ -10,7 +10,7 @@
 #include <wx/evtloop.h>
 
 #include "app/settings.h"
-#include "net/cp936.h"
+#include "text/cp936.h"
 #include "service/http_routines.h"
 
 namespace jiema::ui::testing {

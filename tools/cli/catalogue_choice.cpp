@@ -1,8 +1,8 @@
 #include "catalogue_choice.h"
 
 #include "app/local_text.h"
-#include "net/regex_object.h"
-#include "net/reply_text.h"
+#include "text/regex_object.h"
+#include "text/reply_text.h"
 #include "output.h"
 #include "rental/catalogue_search.h"
 

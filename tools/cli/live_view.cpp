@@ -1,7 +1,7 @@
 #include "live_view.h"
 
 #include "app/local_text.h"
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 #include "output.h"
 
 namespace jiema::cli {

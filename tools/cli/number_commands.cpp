@@ -4,7 +4,7 @@
 #include "app/local_text.h"
 #include "catalogue_choice.h"
 #include "commands.h"
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 #include "output.h"
 
 namespace jiema::cli {

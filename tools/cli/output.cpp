@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema::cli {
 namespace {

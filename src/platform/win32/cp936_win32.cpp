@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema {
 namespace {

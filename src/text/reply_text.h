@@ -6,7 +6,7 @@
 
 // The routines with which every reply of the service is read. Texts are byte strings in code page 936
 // (a Chinese character takes two bytes); positions are 1-based byte positions; every search goes
-// through FindText/FindTextReverse (net/text_search.h), so a match only begins on a character
+// through FindText/FindTextReverse (text/text_search.h), so a match only begins on a character
 // boundary. None of them throws or reports an error: missing markers give empty texts.
 namespace jiema {
 

@@ -1,11 +1,11 @@
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "concurrency/ui_event_pump.h"
-#include "net/text_search.h"
+#include "text/text_search.h"
 
 namespace jiema {
 namespace {

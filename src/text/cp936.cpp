@@ -1,4 +1,4 @@
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 #include <cstdint>
 

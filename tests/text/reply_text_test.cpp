@@ -1,4 +1,4 @@
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "concurrency/ui_event_pump.h"
 
-#include "net/case_name.h"
+#include "text/case_name.h"
 
 namespace jiema {
 namespace {
