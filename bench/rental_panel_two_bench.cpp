@@ -22,16 +22,17 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "data_file.h"
-#include "text/cp936.h"
 #include "net/http_object_fetch.h"
-#include "text/reply_text.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
+#include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 
 namespace {
 

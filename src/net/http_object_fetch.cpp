@@ -3,9 +3,9 @@
 #include <climits>
 #include <optional>
 
-#include "text/cp936.h"
 #include "net/http_cookies.h"
 #include "net/http_rules.h"
+#include "text/cp936.h"
 
 namespace jiema {
 namespace {

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "text/reply_text.h"
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 namespace {

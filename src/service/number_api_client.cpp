@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "service/form_body.h"
 #include "text/cp936.h"
 #include "text/reply_text.h"
-#include "service/form_body.h"
 
 namespace jiema {
 namespace {

@@ -3,14 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp936.h"
+
 // Conversions between code page 936 (the local code page of the service's replies and of every text
-// in the core) and Unicode. Both platforms give the same results: Windows converts with code page 936,
-// the POSIX build with a table that reproduces it. Invalid or truncated byte sequences and characters
-// that code page 936 lacks never fail; they become replacement characters as Windows makes them.
+// in the core) and Unicode. Both platforms give the same results: Cp936ToUtf16 and Utf16ToCp936 are
+// the platform's own conversions (platform/cp936.h); UTF-8 is the same everywhere and lives here.
 namespace jiema {
 
-std::u16string Cp936ToUtf16(std::string_view bytes);
-std::string Utf16ToCp936(std::u16string_view text);
 std::string Cp936ToUtf8(std::string_view bytes);
 std::string Utf8ToCp936(std::string_view text);
 

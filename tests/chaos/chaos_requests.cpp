@@ -1,8 +1,8 @@
 #include "chaos_requests.h"
 
-#include "text/text_search.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
+#include "text/text_search.h"
 
 namespace jiema::chaos {
 namespace {

@@ -18,17 +18,18 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "net/http_object_fetch.h"
-#include "text/reply_text.h"
-#include "text/text_search.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
+#include "rental/rental_lifetime.h"
 #include "rental/row_commands.h"
 #include "rental/service_requests.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema::chaos {
 namespace {

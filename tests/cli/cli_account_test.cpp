@@ -2,8 +2,8 @@
 // simulated service.
 #include "app/credential_store.h"
 #include "cli_fixture.h"
-#include "text/cp936.h"
 #include "platform/profile_file.h"
+#include "text/cp936.h"
 
 namespace jiema::testing {
 namespace {

@@ -14,6 +14,7 @@
 #include "rental/panel_models.h"
 #include "rental/release_all.h"
 #include "rental/rental_context.h"
+#include "rental/rental_lifetime.h"
 #include "rental/rental_texts.h"
 
 namespace jiema::testing {

@@ -1,10 +1,10 @@
 #include "catalogue_choice.h"
 
 #include "app/local_text.h"
-#include "text/regex_object.h"
-#include "text/reply_text.h"
 #include "output.h"
 #include "rental/catalogue_search.h"
+#include "text/regex_object.h"
+#include "text/reply_text.h"
 
 namespace jiema::cli {
 namespace {

@@ -4,8 +4,8 @@
 #include "app/local_text.h"
 #include "catalogue_choice.h"
 #include "commands.h"
-#include "text/reply_text.h"
 #include "output.h"
+#include "text/reply_text.h"
 
 namespace jiema::cli {
 namespace {

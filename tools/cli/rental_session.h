@@ -13,6 +13,7 @@
 #include "rental/panel_models.h"
 #include "rental/release_all.h"
 #include "rental/rental_context.h"
+#include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
 
 namespace jiema::cli {
