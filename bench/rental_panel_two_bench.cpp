@@ -197,16 +197,10 @@ int main() {
   jiema::ApiCatalogueRequests catalogue(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
 
-  jiema::MainModels models;
-  jiema::Catalogues catalogues(models.one.project, models.two.project, models.two.country);
-  jiema::RunState run;
   NoUi ui;
-  jiema::LockObject rowLock;
-  jiema::ThreadPool pool;
-  jiema::ThreadObject monitor;
-  jiema::WorkerThreads threads;
-  jiema::RentalContext context{models,  catalogues, run,     numbers, catalogue, ui,
-                               rowLock, pool,       monitor, threads, {}};
+  jiema::RentalObjects objects(numbers, catalogue, ui);
+  jiema::MainModels& models = objects.models();
+  jiema::RentalContext& context = objects.context();
 
   models.tab.SetCurrent(jiema::kTabPanelTwo);
   jiema::PanelTwoProjectSearch(context);

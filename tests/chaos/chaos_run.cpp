@@ -74,22 +74,19 @@ std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {
 
 struct Rig {
   Rig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests, int timeScale)
-      : catalogues(models.one.project, models.two.project, models.two.country),
-        context{models,  catalogues, run, numberRequests, catalogueRequests, ui, rowLock, pool,
-                monitor, threads,    {}} {
+      : objects(numberRequests, catalogueRequests, ui) {
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
     };
   }
-  MainModels models;
-  Catalogues catalogues;
-  RunState run;
   QuietUi ui;
-  LockObject rowLock;
-  ThreadPool pool;
-  ThreadObject monitor;
-  WorkerThreads threads;
-  RentalContext context;
+  RentalObjects objects;
+  MainModels& models = objects.models();
+  Catalogues& catalogues = objects.catalogues();
+  RunState& run = objects.run();
+  ThreadPool& pool = objects.pool();
+  WorkerThreads& threads = objects.threads();
+  RentalContext& context = objects.context();
 };
 
 class User {

@@ -1,6 +1,5 @@
 #include "rental_session.h"
 
-#include "rental/panel_one_run.h"
 
 namespace jiema::cli {
 
@@ -64,35 +63,24 @@ std::string RecordingCatalogueRequests::LastReply() const {
 }
 
 RentalSession::RentalSession(Client& client)
-    : catalogues_(models_.one.project, models_.two.project, models_.two.country),
-      apiNumbers_(client.app().numbers()),
+    : apiNumbers_(client.app().numbers()),
       recording_(apiNumbers_),
       catalogueRequests_(
           client.app().settings().ApiBaseUrl, [&client] { return client.app().session().token(); },
           SystemHttpRoutines()),
       recordingCatalogue_(catalogueRequests_),
-      context_{models_, catalogues_, run_,     recording_, recordingCatalogue_, client.ui(), rowLock_,
-               pool_,   monitor_,    threads_, {}} {}
-
-RentalSession::~RentalSession() {
-  if (!ended_) {
-    EndWithoutRelease();
-  }
-}
+      objects_(recording_, recordingCatalogue_, client.ui()) {}
 
 bool RentalSession::EndWithoutRelease() {
-  ended_ = true;
-  threads_.BeginShutdown();
-  const bool ended = threads_.WaitAllEnded(kEndLimit);
-  return FinishPanelOneRun(context_, kEndLimit) && ended;
+  return EndRentalWithoutRelease(objects_.context(), kEndLimit);
 }
 
 bool RentalSession::ReleaseAllAndClose(Panel panel) {
-  ended_ = true;
-  OnReleaseAll(context_, panel);
-  const bool closed = CloseRental(context_, kEndLimit);
+  RentalContext& context = objects_.context();
+  OnReleaseAll(context, panel);
+  const bool closed = CloseRental(context, kEndLimit);
   if (panel == Panel::kTwo) {
-    ReleaseAllRows(context_, Panel::kTwo);
+    ReleaseAllRows(context, Panel::kTwo);
   }
   return closed;
 }

@@ -70,16 +70,15 @@ class RecordingCatalogueRequests : public CatalogueRequests {
 
 // The main window's rental side for one command: the panel models, the catalogues, the run state and
 // the process-wide lock, pool, thread object and worker threads, wired to the service through the
-// client's session. Ends every task before it is destroyed.
+// client's session. Ends every task before it is destroyed (RentalObjects).
 class RentalSession {
  public:
   explicit RentalSession(Client& client);
-  ~RentalSession();
   RentalSession(const RentalSession&) = delete;
   RentalSession& operator=(const RentalSession&) = delete;
 
-  RentalContext& context() { return context_; }
-  MainModels& models() { return models_; }
+  RentalContext& context() { return objects_.context(); }
+  MainModels& models() { return objects_.models(); }
   RecordingNumberRequests& requests() { return recording_; }
   RecordingCatalogueRequests& catalogueRequests() { return recordingCatalogue_; }
 
@@ -95,19 +94,11 @@ class RentalSession {
  private:
   static constexpr std::chrono::seconds kEndLimit{60};
 
-  MainModels models_;
-  Catalogues catalogues_;
-  RunState run_;
-  LockObject rowLock_;
-  ThreadPool pool_;
-  ThreadObject monitor_;
-  WorkerThreads threads_;
   ApiNumberRequests apiNumbers_;
   RecordingNumberRequests recording_;
   ApiCatalogueRequests catalogueRequests_;
   RecordingCatalogueRequests recordingCatalogue_;
-  RentalContext context_;
-  bool ended_ = false;
+  RentalObjects objects_;  // ends every task, releasing nothing, unless a command ended the run
 };
 
 }  // namespace jiema::cli
