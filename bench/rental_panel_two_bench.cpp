@@ -42,29 +42,9 @@ constexpr int kNumbers = 1000;
 constexpr auto kMeasure = std::chrono::seconds(30);
 
 // Records when each number is polled.
-class TimedNumbers : public jiema::NumberRequests {
+class TimedNumbers : public jiema::ObservedNumberRequests {
  public:
-  explicit TimedNumbers(jiema::NumberRequests& inner) : inner_(inner) {}
-
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view arg6, std::string_view price,
-                       std::string_view countryId) override {
-    return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, arg6, price, countryId);
-  }
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view name, std::string_view price) override {
-    {
-      std::lock_guard lock(mutex_);
-      polls_[std::string(phone)].push_back(Clock::now());
-    }
-    return inner_.GetMessage(projectId, phone, selector, orderId, name, price);
-  }
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return inner_.CancelPhone(projectId, phone, selector);
-  }
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return inner_.BlackPhone(projectId, phone, selector);
-  }
+  using ObservedNumberRequests::ObservedNumberRequests;
 
   // Poll periods (ms) of polls made after `from`.
   std::vector<double> Periods(Clock::time_point from) {
@@ -85,7 +65,13 @@ class TimedNumbers : public jiema::NumberRequests {
   }
 
  private:
-  jiema::NumberRequests& inner_;
+  void Sending(Kind kind, std::string_view phone) override {
+    if (kind == Kind::kGetMessage) {
+      std::lock_guard lock(mutex_);
+      polls_[std::string(phone)].push_back(Clock::now());
+    }
+  }
+
   std::mutex mutex_;
   std::map<std::string, std::vector<Clock::time_point>> polls_;
 };

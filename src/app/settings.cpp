@@ -4,17 +4,14 @@
 #include <fstream>
 
 #include "app/local_text.h"
+#include "platform/ini_syntax.h"
 #include "platform/profile_file.h"
 
 namespace jiema {
 namespace {
 
 std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  return ini::Trim(text, " \t\r");
 }
 
 // A value ends where a comment starts: ";" or "#" after a space or tab.
@@ -26,19 +23,6 @@ std::string_view WithoutComment(std::string_view value) {
     }
   }
   return Trim(value);
-}
-
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string* Field(Settings& settings, std::string_view name) {
@@ -55,7 +39,7 @@ std::string* Field(Settings& settings, std::string_view name) {
       {"SupportHandle", &Settings::SupportHandle},
   };
   for (const auto& entry : kFields) {
-    if (SameAscii(entry.name, name)) {
+    if (ini::SameName(entry.name, name)) {
       return &(settings.*entry.member);
     }
   }
@@ -99,7 +83,8 @@ Settings ParseSettings(std::string_view text) {
     }
     if (line.front() == '[') {
       const auto close = line.find(']');
-      in_section = close != std::string_view::npos && SameAscii(Trim(line.substr(1, close - 1)), "settings");
+      in_section =
+          close != std::string_view::npos && ini::SameName(Trim(line.substr(1, close - 1)), "settings");
       continue;
     }
     const auto equals = line.find('=');

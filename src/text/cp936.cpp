@@ -106,4 +106,8 @@ std::string Utf8ToCp936(std::string_view text) {
   return Utf16ToCp936(units);
 }
 
+std::string Local(std::string_view utf8) {
+  return Utf8ToCp936(utf8);
+}
+
 }  // namespace jiema

@@ -13,4 +13,8 @@ namespace jiema {
 std::string Cp936ToUtf8(std::string_view bytes);
 std::string Utf8ToCp936(std::string_view text);
 
+// The program's own texts are written in UTF-8 source files; at run time every text of the core is
+// code-page-936 bytes. Local() converts a literal where it is used (Utf8ToCp936 by its purpose).
+std::string Local(std::string_view utf8);
+
 }  // namespace jiema

@@ -118,7 +118,7 @@ struct RentalRig {
 
 // Local code-page text of a UTF-8 literal, for expectations.
 inline std::string L(std::string_view utf8) {
-  return rental_text::ToLocal(utf8);
+  return Local(utf8);
 }
 
 }  // namespace jiema::testing

@@ -54,10 +54,6 @@ std::string FromLocal(std::string_view local) {
   return Cp936ToUtf8(local);
 }
 
-std::string ToLocal(std::string_view utf8) {
-  return Utf8ToCp936(utf8);
-}
-
 void WriteOut(std::string_view utf8) {
   Write(stdout, utf8);
 }

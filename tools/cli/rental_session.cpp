@@ -1,36 +1,13 @@
 #include "rental_session.h"
 
-
 namespace jiema::cli {
 
-std::string RecordingNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
-                                              int phoneGiven, std::string_view phone,
-                                              std::string_view nameOrCountryCode, std::string_view price,
-                                              std::string_view countryId) {
-  return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price,
-                         countryId);
-}
-
-std::string RecordingNumberRequests::GetMessage(std::string_view projectId, std::string_view phone,
-                                                int selector, std::string_view orderId,
-                                                std::string_view projectName, std::string_view price) {
-  return inner_.GetMessage(projectId, phone, selector, orderId, projectName, price);
-}
-
-std::string RecordingNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone,
-                                                 int selector) {
-  std::string reply = inner_.CancelPhone(projectId, phone, selector);
+void RecordingNumberRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
+  if (kind != Kind::kCancelPhone && kind != Kind::kBlackPhone) {
+    return;
+  }
   std::lock_guard lock(mutex_);
-  released_.push_back({std::string(phone), reply});
-  return reply;
-}
-
-std::string RecordingNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
-                                                int selector) {
-  std::string reply = inner_.BlackPhone(projectId, phone, selector);
-  std::lock_guard lock(mutex_);
-  blacklisted_.push_back({std::string(phone), reply});
-  return reply;
+  (kind == Kind::kCancelPhone ? released_ : blacklisted_).push_back({std::string(phone), reply});
 }
 
 std::vector<RecordingNumberRequests::Sent> RecordingNumberRequests::Released() const {

@@ -20,30 +20,22 @@ namespace jiema::cli {
 
 // The number requests of the workflows, passed on to the service; the replies to release and
 // blacklist requests are kept, since the workflows themselves do not look at them.
-class RecordingNumberRequests : public NumberRequests {
+class RecordingNumberRequests : public ObservedNumberRequests {
  public:
   struct Sent {
     std::string phone;  // as sent (code page 936)
     std::string reply;  // the reply text, empty when the request failed
   };
 
-  explicit RecordingNumberRequests(NumberRequests& inner) : inner_(inner) {}
-
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  using ObservedNumberRequests::ObservedNumberRequests;
 
   // Release and blacklist requests in the order they were sent.
   std::vector<Sent> Released() const;
   std::vector<Sent> Blacklisted() const;
 
  private:
-  NumberRequests& inner_;
+  void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
+
   mutable std::mutex mutex_;
   std::vector<Sent> released_;
   std::vector<Sent> blacklisted_;
