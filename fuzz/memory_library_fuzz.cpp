@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   jiema::MemoryLibrary library;
   if (library.Load(image, &AnyImport)) {
-    static const char* const kNames[] = {"SkinH_AttachRes", "1"};
+    static const char* const kNames[] = {"AttachSkinData", "1"};
     for (const char* name : kNames) {
       library.FindExport(name);
     }

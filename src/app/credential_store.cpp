@@ -39,6 +39,10 @@ SavedCredentials CredentialStore::Load() const {
     if (const auto blob = Base64Decode(saved.password)) {
       if (auto plain = UnprotectUserData(*blob, folder_)) {
         saved.password = std::move(*plain);
+      } else if (IsProtectedForm(*blob)) {
+        // Sealed for a key that is gone (or another user): the sealed text is no password, and
+        // sending it would only tell the service what it looks like. The user types it again.
+        saved.password.clear();
       }
     }
   }
@@ -49,14 +53,15 @@ bool CredentialStore::Save(std::string_view account, std::string_view password) 
   const auto& names = IniNames();
   const auto path = file();
   std::string stored;
+  bool sealed = true;
   if (!password.empty()) {
-    if (const auto blob = ProtectUserData(password, folder_)) {
-      stored = Base64Encode(*blob);
-    }
+    const auto blob = ProtectUserData(password, folder_);
+    sealed = blob.has_value();
+    stored = blob ? Base64Encode(*blob) : std::string();
   }
   const bool account_written = WriteIniValue(path, names.section, names.account, account);
   const bool password_written = WriteIniValue(path, names.section, names.password, stored);
-  return account_written && password_written;
+  return sealed && account_written && password_written;
 }
 
 }  // namespace jiema

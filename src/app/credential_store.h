@@ -16,18 +16,20 @@ struct SavedCredentials {
 // keys "账号" (the account, plain) and "密码" (the password, protected per user).
 //
 // The stored password is the Base64 text (RFC 4648, ASCII) of the per-user protected form of the
-// password's code-page-936 bytes. A stored value that cannot be unprotected (a plain password written
-// by an earlier version, or one protected by another user) is used as it stands, as a plain password.
+// password's code-page-936 bytes. A stored value that is not in the protected form (a plain password
+// written by hand or by an earlier version) is used as it stands, as a plain password.
 class CredentialStore {
  public:
   // `folder` holds the INI file (and on POSIX the key file); the program passes ProgramConfigFolder().
   explicit CredentialStore(std::filesystem::path folder);
 
-  // Both texts empty when the file or a key is missing.
+  // Both texts empty when the file or a key is missing. A password in the protected form that cannot
+  // be unprotected any more (its key was lost or replaced) reads as empty.
   SavedCredentials Load() const;
 
   // Writes both keys. When the password cannot be protected it is not stored in clear: the key is
-  // written empty. Returns false when the file could not be written; nobody is told (by design).
+  // written empty and the result is false, as when the file could not be written. The login window
+  // tells nobody (by design); the command-line client reports it.
   bool Save(std::string_view account, std::string_view password) const;
 
   std::filesystem::path file() const;

@@ -65,7 +65,8 @@ std::filesystem::path SettingsFile() {
   if (chosen != nullptr && chosen[0] != '\0') {
     return std::filesystem::path(chosen);
   }
-  return ProgramConfigFolder() / "jiema-settings.ini";
+  const std::filesystem::path folder = ProgramConfigFolder();
+  return folder.empty() ? folder : folder / "jiema-settings.ini";  // no folder: the built-in values
 }
 
 Settings ParseSettings(std::string_view text) {
@@ -96,6 +97,46 @@ Settings ParseSettings(std::string_view text) {
     }
   }
   return settings;
+}
+
+bool SendsSecretsInClear(std::string_view api_base_url) {
+  std::string_view rest = Trim(api_base_url);
+  const auto scheme_end = rest.find("://");
+  if (scheme_end != std::string_view::npos) {
+    if (SameAscii(rest.substr(0, scheme_end), "https")) {
+      return false;
+    }
+    rest.remove_prefix(scheme_end + 3);
+  }
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  rest = rest.substr(rest.find('@') == std::string_view::npos ? 0 : rest.find('@') + 1);
+  std::string_view host = rest;
+  if (host.starts_with("[")) {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  if (SameAscii(host, "localhost") || host == "[::1]") {
+    return false;
+  }
+  // 127.0.0.0/8, written as four decimal numbers.
+  int parts = 0;
+  bool digits = false;
+  for (const char c : host) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && digits) {
+      ++parts;
+      digits = false;
+    } else {
+      return true;
+    }
+  }
+  return !(host.starts_with("127.") && parts == 3 && digits);
+}
+
+std::string SecretsInClearStatusText() {
+  return Local("当前状态：接口地址不是https，密码与令牌以明文传输");
 }
 
 Settings LoadSettings(const std::filesystem::path& file) {

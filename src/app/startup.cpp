@@ -41,6 +41,9 @@ bool StartupController::OnMainWindowCreated() {
   for (const auto bar : {BalanceAndRecharge::kPanelOneStatusBar, BalanceAndRecharge::kPanelTwoStatusBar}) {
     ui_.SetStatusText(WindowId::kMain, bar, 0, AccountStatusText());
     ui_.SetStatusText(WindowId::kMain, bar, 1, BalanceStatusText());
+    if (SendsSecretsInClear(context_.settings().ApiBaseUrl)) {
+      ui_.SetStatusText(WindowId::kMain, bar, 2, SecretsInClearStatusText());  // until a run writes there
+    }
   }
   return true;
 }

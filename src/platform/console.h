@@ -39,6 +39,10 @@ bool ReadSecretLine(std::string_view prompt, std::string& line);
 // The same with echo.
 bool ReadPlainLine(std::string_view prompt, std::string& line);
 
+// The first line of the open file descriptor `fd` (a pipe a script set up), read as ReadStdioLine
+// reads it; `fd` itself stays open. False when it cannot be read.
+bool ReadDescriptorLine(int fd, std::string& line);
+
 // From now on, calls `on_interrupt` on a thread of its own (never inside a signal handler) each time
 // the user presses Ctrl-C or the process is asked to terminate (SIGINT, SIGTERM, SIGHUP; on Windows the
 // console's Ctrl-C, Ctrl-Break and close events). Install it once, before the program starts threads

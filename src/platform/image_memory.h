@@ -17,11 +17,23 @@ std::uint16_t HostImageMachine();
 // `preferred_base` when that range is free, anywhere otherwise. nullptr when neither works.
 void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size);
 
+// Access of the pages of a mapped image, as its section table asks for them.
+enum class PageAccess { kNone, kRead, kReadWrite, kReadExecute, kReadWriteExecute };
+
+// The size of the pages whose access can be set one by one; 0 when unknown.
+std::size_t ImagePageSize();
+
+// Sets the access of the pages [address, address + size) of a range from ReserveImageMemory;
+// `address` is page-aligned. False when the system refused.
+bool SetImageAccess(void* address, std::size_t size, PageAccess access);
+
 // Gives back a range obtained from ReserveImageMemory.
 bool ReleaseImageMemory(void* base, std::size_t size);
 
-// Opens the library an image imports from; nullptr when the system has no such library.
-// Libraries opened this way stay open.
+// Opens the library an image imports from; nullptr when the system has no such library. A bare name
+// is looked for in the system's own library folder only, never beside the program or in the current
+// folder (where anyone who can write there could place a library of that name). Libraries opened
+// this way stay open.
 void* OpenImportLibrary(const char* name);
 
 // Looks a function up in a library from OpenImportLibrary, by name or by ordinal; 0 when missing.

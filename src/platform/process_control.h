@@ -8,6 +8,12 @@ namespace jiema {
 // (affinity mask 1). Returns false when the system refused.
 bool RestrictProcessToFirstProcessor();
 
+// Keeps the process's memory (passwords, the session token) out of core dumps and away from other
+// processes of the same user that would read or trace it (Linux: not dumpable). Call it before any
+// secret is read. False when the system refused; where the system has no such switch it does
+// nothing and returns true.
+bool KeepSecretsOutOfDumps();
+
 // What claiming the instance name found.
 enum class InstanceClaim {
   kFirst,           // this process now holds the name until it ends

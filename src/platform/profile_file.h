@@ -8,16 +8,23 @@ namespace jiema {
 
 // The folder of the program's files that the user owns: the saved credentials and the settings.
 // Windows: the folder of the executable. Other systems: $XDG_CONFIG_HOME/jiema, or ~/.config/jiema
-// when XDG_CONFIG_HOME is unset or not absolute (an installed program cannot write beside itself).
-// The folder is not created here.
+// when XDG_CONFIG_HOME is unset or not absolute (an installed program cannot write beside itself);
+// without an absolute HOME the home folder comes from the password database. Empty when no absolute
+// folder can be found (never a path relative to the current folder). The folder is not created here.
 std::filesystem::path ProgramConfigFolder();
+
+// Makes `folder` ready to hold the saved credentials. POSIX: creates it (mode 0700) or tightens an
+// existing one of ours to 0700; a folder of another user is refused. Returns the empty text when
+// done, else why not (English, for a message). Windows: nothing to do.
+std::string PrepareConfigFolder(const std::filesystem::path& folder);
 
 // The credentials file "平台配置.ini" in `folder`, named the way the platform names files
 // (Windows: the code-page-936 bytes of the name through the ANSI file API; elsewhere UTF-8).
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder);
 
 // Reads one value of an INI file; every text is code-page-936 bytes. A missing file, section or key
-// gives the empty text.
+// gives the empty text. POSIX: the file must be a regular file of this user (a symbolic link or a
+// file of another user reads as missing); one that others may read is made private first.
 std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 // Writes one value of an INI file, creating the file (and on POSIX its folder, mode 0700) when it

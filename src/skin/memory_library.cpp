@@ -74,10 +74,10 @@ bool MemoryLibrary::Load(std::span<const std::uint8_t> image, ImportResolver res
   }
   const pe::MappedImage mapped{static_cast<std::uint8_t*>(memory), headers->image_size};
   std::uintptr_t attached_entry = 0;
-  const bool mapped_ok = pe::CopyHeadersAndSections(image, *headers, mapped) &&
-                         pe::ApplyRelocations(*headers, mapped) &&
-                         pe::ResolveImports(*headers, mapped, resolver, resolver_value) &&
-                         AttachLibrary(*headers, mapped, attached_entry);
+  const bool mapped_ok =
+      pe::CopyHeadersAndSections(image, *headers, mapped) && pe::ApplyRelocations(*headers, mapped) &&
+      pe::ResolveImports(*headers, mapped, resolver, resolver_value) &&
+      pe::ProtectSections(*headers, mapped) && AttachLibrary(*headers, mapped, attached_entry);
   if (!mapped_ok) {
     platform::ReleaseImageMemory(memory, mapped.size);
     return false;

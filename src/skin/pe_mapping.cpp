@@ -1,12 +1,21 @@
 #include "skin/pe_mapping.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/image_memory.h"
 
 namespace jiema::pe {
 namespace {
+
+constexpr std::uint32_t kSectionExecute = 0x20000000;
+constexpr std::uint32_t kSectionRead = 0x40000000;
+constexpr std::uint32_t kSectionWrite = 0x80000000;
+constexpr std::uint8_t kRead = 1;
+constexpr std::uint8_t kWrite = 2;
+constexpr std::uint8_t kExecute = 4;
 
 constexpr std::uint16_t kRelocationHighLow = 3;
 constexpr std::uint16_t kRelocationDir64 = 10;
@@ -177,6 +186,70 @@ bool ResolveImports(const ImageHeaders& headers, const MappedImage& mapped, Impo
       return false;
     }
   }
+}
+
+namespace {
+
+platform::PageAccess AccessOf(std::uint8_t bits) {
+  if ((bits & kExecute) != 0) {
+    return (bits & kWrite) != 0 ? platform::PageAccess::kReadWriteExecute
+                                : platform::PageAccess::kReadExecute;
+  }
+  if ((bits & kWrite) != 0) {
+    return platform::PageAccess::kReadWrite;
+  }
+  return (bits & kRead) != 0 ? platform::PageAccess::kRead : platform::PageAccess::kNone;
+}
+
+}  // namespace
+
+bool ProtectSections(const ImageHeaders& headers, const MappedImage& mapped) {
+  const std::size_t page = platform::ImagePageSize();
+  if (page == 0 || reinterpret_cast<std::uintptr_t>(mapped.base) % page != 0 || mapped.size == 0) {
+    return false;
+  }
+  const std::size_t pages = (mapped.size - 1) / page + 1;
+  std::vector<std::uint8_t> access(pages, kRead);  // headers and gaps
+  std::vector<bool> claimed(pages, false);         // pages some section asked for
+  const ByteRange bytes = mapped.Bytes();
+  for (std::uint16_t i = 0; i < headers.section_count; ++i) {
+    const std::uint64_t section = headers.SectionTable() + kSectionHeaderSize * i;
+    const auto virtual_size = bytes.U32(section + 8);
+    const auto rva = bytes.U32(section + 12);
+    const auto raw_size = bytes.U32(section + 16);
+    const auto characteristics = bytes.U32(section + 36);
+    if (!virtual_size || !rva || !raw_size || !characteristics) {
+      return false;
+    }
+    const std::uint64_t size = std::max(*virtual_size, *raw_size);
+    if (size == 0 || *rva == 0 || *rva >= mapped.size) {
+      continue;
+    }
+    const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{*rva} + size, mapped.size);
+    const std::uint8_t bits = ((*characteristics & kSectionRead) != 0 ? kRead : 0) |
+                              ((*characteristics & kSectionWrite) != 0 ? kWrite : 0) |
+                              ((*characteristics & kSectionExecute) != 0 ? kExecute : 0);
+    for (std::size_t p = *rva / page; p <= (end - 1) / page; ++p) {
+      access[p] = claimed[p] ? static_cast<std::uint8_t>(access[p] | bits) : bits;
+      claimed[p] = true;
+    }
+  }
+  // The headers stay readable (FindExport and Free read them) even when a section shares their page.
+  for (std::size_t p = 0; p <= (headers.HeadersSize() - 1) / page && p < pages; ++p) {
+    access[p] |= kRead;
+  }
+  for (std::size_t first = 0; first < pages;) {
+    std::size_t last = first;
+    while (last + 1 < pages && access[last + 1] == access[first]) {
+      ++last;
+    }
+    if (!platform::SetImageAccess(mapped.base + first * page, (last - first + 1) * page,
+                                  AccessOf(access[first]))) {
+      return false;
+    }
+    first = last + 1;
+  }
+  return true;
 }
 
 bool RunsOnHost(const ImageHeaders& headers) {

@@ -28,6 +28,11 @@ bool ApplyRelocations(const ImageHeaders& headers, const MappedImage& mapped);
 bool ResolveImports(const ImageHeaders& headers, const MappedImage& mapped, ImportResolver resolver,
                     std::intptr_t resolver_value);
 
+// Gives every page the access its section asks for (code read and execute, data read and write,
+// constants read only; pages of several sections the union), the headers and the gaps read only.
+// Runs after the relocations and the imports have been written.
+bool ProtectSections(const ImageHeaders& headers, const MappedImage& mapped);
+
 // Whether this process can run the image's code: its machine and pointer width are the host's.
 bool RunsOnHost(const ImageHeaders& headers);
 

@@ -10,8 +10,6 @@
 namespace jiema {
 namespace {
 
-constexpr std::string_view kAttachExport = "SkinH_AttachRes";
-
 struct KeptSkinStore {
   std::mutex mutex;
   std::vector<std::uint8_t> data;
@@ -27,8 +25,9 @@ KeptSkinStore& Store() {
 
 }  // namespace
 
-int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_data,
-               std::string_view password, int first, int second, int third) {
+int AttachSkin(const MemoryLibrary& library, std::string_view export_name,
+               std::span<const std::uint8_t> skin_data, std::string_view password, int first, int second,
+               int third) {
   {
     KeptSkinStore& store = Store();
     std::lock_guard lock(store.mutex);
@@ -37,7 +36,10 @@ int AttachSkin(const MemoryLibrary& library, std::span<const std::uint8_t> skin_
     store.second = second;
     store.third = third;
   }
-  const std::uintptr_t routine = library.FindExport(kAttachExport);
+  if (export_name.empty()) {
+    return 0;
+  }
+  const std::uintptr_t routine = library.FindExport(export_name);
   if (routine == 0) {
     return 0;
   }

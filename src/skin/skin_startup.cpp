@@ -10,7 +10,7 @@ bool LoadEmbeddedSkin(MemoryLibrary& library) {
 }
 
 int AttachEmbeddedSkin(const MemoryLibrary& library) {
-  return AttachSkin(library, EmbeddedSkinData(), "");
+  return AttachSkin(library, EmbeddedSkinExport(), EmbeddedSkinData(), "");
 }
 
 }  // namespace jiema

@@ -12,7 +12,8 @@ namespace jiema {
 bool LoadEmbeddedSkin(MemoryLibrary& library);
 
 // Once the main window has been created: attaches the embedded skin data (empty password, no
-// numbers) through the library mapped by LoadEmbeddedSkin. The export's result, 0 when there is none.
+// numbers) through the configured export of the library mapped by LoadEmbeddedSkin. The export's
+// result; 0 when no export name is configured or the library has no such export.
 int AttachEmbeddedSkin(const MemoryLibrary& library);
 
 }  // namespace jiema

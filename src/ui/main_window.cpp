@@ -6,6 +6,7 @@
 
 #include <wx/panel.h>
 
+#include "ui/app_icon.h"
 #include "ui/layout_table.h"
 #include "ui/ui_font.h"
 #include "ui/ui_text.h"
@@ -26,6 +27,7 @@ MainWindow::MainWindow(const wxString& supportHandle)
               wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) {
   const MainWindowSpec& spec = MainWindowLayout();
   SetName(Utf8(spec.window.name));
+  SetIcons(AppIcons());
   UseChineseFont(this);
   auto* background = new wxPanel(this);
   tabs_ = new wxNotebook(background, wxID_ANY);

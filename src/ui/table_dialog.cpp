@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 
+#include "ui/app_icon.h"
 #include "ui/ui_font.h"
 #include "ui/ui_text.h"
 #include "ui/wx_ui_port.h"
@@ -21,6 +22,7 @@ TableDialog::TableDialog(wxWindow* parent, const WindowSpec& spec, WindowId id, 
       id_(id),
       port_(port) {
   SetName(Utf8(spec.name));
+  SetIcons(AppIcons());
   UseChineseFont(this);
   CreateControls(this, spec.controls, kOnWindow, {}, controls_);
   const wxSize designClient(spec.rect.width - kFrameWidth, spec.rect.height - kFrameHeight);

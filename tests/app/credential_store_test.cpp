@@ -46,6 +46,19 @@ TEST(CredentialStore, PlainPasswordOfAnEarlierWriteIsStillRead) {
   }
 }
 
+TEST(CredentialStore, ASealedPasswordThatCannotBeOpenedIsNeverUsedAsItStands) {
+  TempFolder folder;
+  const CredentialStore store(folder.path());
+  ASSERT_TRUE(store.Save("a", "secret"));
+  auto blob = Base64Decode(ReadIniValue(store.file(), L("接码"), L("密码")));
+  ASSERT_TRUE(blob.has_value());
+  blob->back() = static_cast<char>(blob->back() ^ 0x5a);  // damaged, still in the sealed form
+  const std::string damaged = Base64Encode(*blob);
+  ASSERT_TRUE(WriteIniValue(store.file(), L("接码"), L("密码"), damaged));
+  EXPECT_EQ(store.Load().account, "a");
+  EXPECT_EQ(store.Load().password, "");
+}
+
 TEST(CredentialStore, EmptyPasswordStaysEmpty) {
   TempFolder folder;
   const CredentialStore store(folder.path());

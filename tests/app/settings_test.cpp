@@ -44,6 +44,30 @@ TEST(Settings, DefaultsAndMissingFile) {
 }
 
 // Readers on other threads always see one whole login, never a mix of two.
+TEST(Settings, SecretsInClearUnlessHttpsOrThisMachine) {
+  const struct {
+    const char* url;
+    bool in_clear;
+  } cases[] = {
+      {"http://api.jiema.example", true},
+      {"HTTP://10.0.0.2:8080/base", true},
+      {"api.jiema.example", true},  // no scheme: plain HTTP
+      {"ftp://api.jiema.example", true},
+      {"http://127.0.0.1.evil.example", true},
+      {"http://user@localhost.evil.example", true},
+      {"http://127.evil", true},
+      {"https://api.jiema.example", false},
+      {"HTTPS://api.jiema.example:8443", false},
+      {"http://127.0.0.1:8080", false},
+      {"http://127.1.2.3/", false},
+      {"http://localhost:9000", false},
+      {"http://[::1]:9000/api", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SendsSecretsInClear(c.url), c.in_clear) << c.url;
+  }
+}
+
 TEST(Session, ReadersSeeConsistentTexts) {
   Session session;
   std::atomic<bool> stop{false};

@@ -58,6 +58,7 @@ TEST_F(StartupTest, SuccessfulLoginFillsBothStatusBars) {
   for (const auto bar : {"状态条4", "状态条1"}) {
     EXPECT_EQ(ui.Status(bar, 0), L("账号：a@b.c"));
     EXPECT_EQ(ui.Status(bar, 1), L("余额:5.5 点击刷新"));
+    EXPECT_EQ(ui.Status(bar, 2), SecretsInClearStatusText());  // http://svc: said once, at the start
   }
   EXPECT_FALSE(ui.ended_with.has_value());
   // The numbers client sends the token of the session.

@@ -3,6 +3,7 @@
 #include "app/credential_store.h"
 #include "cli_fixture.h"
 #include "platform/profile_file.h"
+#include "product_version.h"
 #include "text/cp936.h"
 
 namespace jiema::testing {
@@ -21,6 +22,13 @@ TEST_F(CliAgainstService, EveryCommandExplainsItself) {
     EXPECT_NE(help.out.find("Usage: jiema-cli " + name), std::string::npos) << name << ": " << help.out;
     EXPECT_NE(overview.out.find("  " + name + " "), std::string::npos) << name;
   }
+  EXPECT_TRUE(service.RequestLog().empty());
+}
+
+TEST_F(CliAgainstService, VersionIsTheProductVersion) {
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "jiema-cli " + std::string(kProductVersion) + "\n");
   EXPECT_TRUE(service.RequestLog().empty());
 }
 
@@ -125,6 +133,81 @@ TEST_F(CliAgainstService, RefusedLoginShowsTheServiceMessageAndSavesNothing) {
   const Result balance = Run({"balance"});
   EXPECT_EQ(balance.code, 1);
   EXPECT_NE(balance.err.find("jiema-cli login"), std::string::npos) << balance.err;
+}
+
+TEST_F(CliAgainstService, ADamagedKeyAsksForTheSignInAgainAndNeverSendsTheSealedText) {
+  LogIn();
+  const std::string sealed =
+      ReadIniValue(CredentialsFile(ConfigFolder()), Utf8ToCp936("接码"), Utf8ToCp936("密码"));
+  std::filesystem::resize_file(ConfigFolder() / "jiema-credentials.key", 7);
+
+  const Result balance = Run({"balance"});
+  EXPECT_EQ(balance.code, 1);
+  EXPECT_NE(balance.err.find("请输入账号或密码"), std::string::npos) << balance.err;
+  EXPECT_TRUE(Requests("/api/auth/login").empty());
+  for (const auto& request : service.RequestLog()) {
+    EXPECT_EQ(request.body.find(sealed.substr(0, 16)), std::string::npos) << request.body;
+  }
+
+  const Result login = Run({"login", "--user", "demo", "--password", "demo123"});
+  ASSERT_EQ(login.code, 0) << login.err;
+  EXPECT_NE(login.err.find("credentials saved"), std::string::npos) << login.err;
+  EXPECT_EQ(login.err.find("could not be saved"), std::string::npos) << login.err;
+  EXPECT_EQ(Run({"balance"}).code, 0);
+}
+
+TEST_F(CliAgainstService, LoginSaysSoWhenThePasswordCannotBeSealed) {
+  std::filesystem::create_directories(ConfigFolder() / "jiema-credentials.key");
+  const Result login = Run({"login", "--user", "demo", "--password", "demo123"});
+  EXPECT_EQ(login.code, 0) << login.err;  // signed in, only the saving failed
+  EXPECT_NE(login.err.find("could not be saved"), std::string::npos) << login.err;
+  EXPECT_EQ(login.err.find("credentials saved"), std::string::npos) << login.err;
+}
+
+TEST_F(CliAgainstService, ScriptsHandThePasswordOverOutsideTheProcessList) {
+  const auto file = ConfigFolder().parent_path().parent_path() / "secret.txt";
+  std::ofstream(file, std::ios::binary) << "demo123\r\nignored\n";
+  const struct {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string input;
+  } cases[] = {
+      {{"login", "--user", "demo", "--password-file", file.string()}, {}, ""},
+      {{"login", "--user", "demo", "--password-file", "0"}, {}, "demo123\n"},  // an open descriptor
+      {{"login", "--user", "demo"}, {{"JIEMA_PASSWORD", "demo123"}}, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(ConfigFolder());
+    const auto saved = environment;
+    environment.insert(c.env.begin(), c.env.end());
+    const Result login = Run(c.args, c.input);
+    environment = saved;
+    EXPECT_EQ(login.code, 0) << c.args.back() << ": " << login.err;
+    EXPECT_EQ(CredentialStore(ConfigFolder()).Load().password, "demo123") << c.args.back();
+  }
+
+  const Result both = Run({"login", "--user", "demo", "--password", "x", "--password-file", file.string()});
+  EXPECT_EQ(both.code, 1);
+  EXPECT_NE(both.err.find("cannot be used together"), std::string::npos) << both.err;
+  const Result missing = Run({"login", "--user", "demo", "--password-file", file.string() + ".none"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("gave no password"), std::string::npos) << missing.err;
+}
+
+TEST_F(CliAgainstService, APlainHttpServiceIsNamedOnceBeforeThePasswordIsSent) {
+  const Result loopback = Run({"login", "--user", "demo", "--password", "demo123"});
+  EXPECT_EQ(loopback.err.find("not https"), std::string::npos) << loopback.err;  // stays on this machine
+
+  const auto settings = ConfigFolder().parent_path().parent_path() / "remote.ini";
+  std::ofstream(settings) << "[settings]\nApiBaseUrl = http://jiema.invalid\nVersionCheckUrl = 127.0.0.1:"
+                          << service.Port() << "/api/version/check\n";
+  environment["JIEMA_SETTINGS"] = settings.string();
+  const Result remote = Run({"login", "--user", "demo", "--password", "demo123"});
+  EXPECT_EQ(remote.code, 1);
+  const std::string warning = "ApiBaseUrl http://jiema.invalid is not https";
+  const auto first = remote.err.find(warning);
+  EXPECT_NE(first, std::string::npos) << remote.err;
+  EXPECT_EQ(remote.err.find(warning, first + 1), std::string::npos) << remote.err;  // once
 }
 
 TEST_F(CliAgainstService, RechargeTopsUpOnceAndShowsTheNewBalance) {

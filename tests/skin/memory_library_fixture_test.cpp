@@ -63,7 +63,7 @@ TEST_F(X64FixtureTest, FindsExportsByExactNameAndByOrdinalText) {
   ASSERT_TRUE(LoadFixture(library));
   const std::uintptr_t add = library.FindExport("AddThroughHost");
   const std::uintptr_t read = library.FindExport("ReadTable");
-  const std::uintptr_t skin = library.FindExport("SkinH_AttachRes");
+  const std::uintptr_t skin = library.FindExport("AttachSkinData");
   ASSERT_NE(add, 0u);
   ASSERT_NE(read, 0u);
   ASSERT_NE(skin, 0u);
@@ -82,7 +82,7 @@ TEST_F(X64FixtureTest, FindsExportsByExactNameAndByOrdinalText) {
       {"-1", 0},  // gap, below and above the range
       {"01", 0},
       {"addthroughhost", 0},
-      {"SKINH_ATTACHRES", 0},
+      {"ATTACHSKINDATA", 0},
       {"", 0},
       {"OnlyByOrdinal", 0},  // exported without a name
   };
@@ -204,8 +204,8 @@ TEST(I686FixtureTest, IsMappedWithHighLowRelocationsThirtyTwoBitThunksAndExports
     EXPECT_LT(rva_second, 0x10000u) << i;
   }
   EXPECT_EQ(first.FindExport("ReadTable"), first.FindExport("7"));
-  EXPECT_NE(first.FindExport("SkinH_AttachRes"), 0u);
-  EXPECT_EQ(first.FindExport("skinh_attachres"), 0u);
+  EXPECT_NE(first.FindExport("AttachSkinData"), 0u);
+  EXPECT_EQ(first.FindExport("attachskindata"), 0u);
   EXPECT_TRUE(second.Free());
   EXPECT_TRUE(first.Free());
 }

@@ -66,7 +66,7 @@ TEST(HandMadeImageTest, EmptyLibraryGivesZeros) {
   MemoryLibrary library;
   EXPECT_EQ(library.ModuleBase(), 0u);
   EXPECT_EQ(library.EntryPoint(), 0u);
-  EXPECT_EQ(library.FindExport("SkinH_AttachRes"), 0u);
+  EXPECT_EQ(library.FindExport("AttachSkinData"), 0u);
   EXPECT_EQ(library.FindExport("1"), 0u);
   EXPECT_TRUE(library.Free());
 }

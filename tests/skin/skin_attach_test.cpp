@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "fixture_host.h"
@@ -11,11 +12,12 @@
 namespace jiema {
 namespace {
 
-const std::vector<std::uint8_t> kSkinData = {'.', 'S', 'H', 'E', 1, 2, 3, 0, 4};
+const std::vector<std::uint8_t> kSkinData = {'s', 'k', 'i', 'n', 1, 2, 3, 0, 4};
+constexpr std::string_view kExport = "AttachSkinData";  // what the fixtures export
 
 TEST(AttachSkinTest, WithoutTheLibraryKeepsTheDataAndReturnsZero) {
   MemoryLibrary library;
-  EXPECT_EQ(AttachSkin(library, kSkinData, "", 1, 2, 3), 0);
+  EXPECT_EQ(AttachSkin(library, kExport, kSkinData, "", 1, 2, 3), 0);
   const KeptSkin kept = KeptSkinData();
   EXPECT_EQ(kept.data, kSkinData);
   EXPECT_EQ(kept.first, 1);
@@ -31,9 +33,9 @@ TEST(AttachSkinTest, CallsTheExportWithTheDataItsCountPasswordAndNumbers) {
   MemoryLibrary library;
   ASSERT_TRUE(
       library.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
-  EXPECT_EQ(AttachSkin(library, kSkinData, ""), 42);
+  EXPECT_EQ(AttachSkin(library, kExport, kSkinData, ""), 42);
   fixtures::Host().skin_result = 7;
-  EXPECT_EQ(AttachSkin(library, kSkinData, "secret", 5, -6, 2147483647), 7);
+  EXPECT_EQ(AttachSkin(library, kExport, kSkinData, "secret", 5, -6, 2147483647), 7);
   ASSERT_EQ(fixtures::Host().skin_calls.size(), 2u);
   const auto& plain = fixtures::Host().skin_calls[0];
   EXPECT_EQ(plain.data, kSkinData.data());  // the caller's bytes, not a copy
@@ -45,6 +47,23 @@ TEST(AttachSkinTest, CallsTheExportWithTheDataItsCountPasswordAndNumbers) {
   EXPECT_EQ(full.first, 5);
   EXPECT_EQ(full.second, -6);
   EXPECT_EQ(full.third, 2147483647);
+  EXPECT_TRUE(library.Free());
+}
+
+TEST(AttachSkinTest, OnlyTheExactlyNamedExportIsCalled) {
+  if (sizeof(void*) != 8) {
+    GTEST_SKIP() << "the x86-64 fixture runs only in a 64-bit process";
+  }
+  fixtures::ResetHost();
+  MemoryLibrary library;
+  ASSERT_TRUE(
+      library.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
+  // No name configured, another letter case, another export's name: nothing is called.
+  for (const std::string_view name : {"", "attachskindata", "ATTACHSKINDATA", "AttachSkinDat", "Other"}) {
+    EXPECT_EQ(AttachSkin(library, name, kSkinData, ""), 0) << name;
+  }
+  EXPECT_TRUE(fixtures::Host().skin_calls.empty());
+  EXPECT_EQ(KeptSkinData().data, kSkinData);  // the data is kept all the same
   EXPECT_TRUE(library.Free());
 }
 

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "image_writer.h"
+#include "platform/image_memory.h"
 #include "skin/memory_library.h"
 
 namespace jiema {
@@ -35,6 +38,30 @@ TEST(SystemImportsTest, AMissingLibraryOrFunctionFailsTheLoad) {
   MemoryLibrary library;
   EXPECT_FALSE(library.Load(WriteImage(testing::MakeSampleImage("jiema-no-such.dll", "F", 1).spec)));
   EXPECT_FALSE(library.Load(WriteImage(testing::MakeSampleImage("kernel32.dll", "NoSuchFunction", 1).spec)));
+}
+
+TEST(SystemImportsTest, ABareNameIsNeverLookedForBesideTheProgram) {
+  // A file of that name beside the program, where the default search order looks first. It is no
+  // library, so whoever opens it fails with "bad format"; from the system folder the name is missing.
+  char program[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+  std::string planted(program);
+  planted = planted.substr(0, planted.find_last_of("\\/") + 1) + "jiemaplanted.dll";
+  HANDLE file = CreateFileA(planted.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "MZ not a library", 16, &written, nullptr);
+  CloseHandle(file);
+
+  ASSERT_EQ(LoadLibraryA("jiemaplanted.dll"), nullptr);
+  const DWORD default_order = GetLastError();
+  SetLastError(0);
+  EXPECT_EQ(platform::OpenImportLibrary("jiemaplanted.dll"), nullptr);
+  const DWORD system_only = GetLastError();
+  DeleteFileA(planted.c_str());
+  EXPECT_NE(default_order, ERROR_MOD_NOT_FOUND);  // the default order found the planted file
+  EXPECT_EQ(system_only, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_NE(platform::OpenImportLibrary("kernel32.dll"), nullptr);
 }
 
 }  // namespace

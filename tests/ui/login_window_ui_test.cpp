@@ -14,6 +14,8 @@ TEST_F(LoginUiTest, SignInShowsMainWindowWithAccountAndBalance) {
   ASSERT_NE(program_->mainWindow(), nullptr);
   EXPECT_TRUE(Main().IsShown());
   EXPECT_EQ(Main().GetTitle(), Utf8("telegram客服：@support"));
+  // The program's own icon in the title bar, the small size included.
+  EXPECT_TRUE(Main().GetIcons().GetIcon(wxSize(16, 16), wxIconBundle::FALLBACK_NONE).IsOk());
   for (const char* bar : {"状态条4", "状态条1"}) {
     EXPECT_EQ(StatusPart(bar, 0), Utf8("账号：demo@jiema.test"));
     EXPECT_EQ(StatusPart(bar, 1), Utf8("余额:100.00 点击刷新"));
@@ -25,8 +27,14 @@ TEST_F(LoginUiTest, SignInShowsMainWindowWithAccountAndBalance) {
 
 TEST_F(LoginUiTest, ClosingLoginWithoutTokenEndsBeforeMainWindow) {
   MakeProgram();
-  InNextModal([] { dynamic_cast<wxDialog*>(TopWindow("LoginWindow"))->Close(); });
+  bool login_has_icon = false;
+  InNextModal([&login_has_icon] {
+    auto* login = dynamic_cast<wxDialog*>(TopWindow("LoginWindow"));
+    login_has_icon = login->GetIcons().GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk();
+    login->Close();
+  });
   EXPECT_FALSE(program_->Start());
+  EXPECT_TRUE(login_has_icon);
   EXPECT_EQ(program_->mainWindow(), nullptr);
   ASSERT_EQ(ended_.size(), 1u);
   EXPECT_EQ(ended_[0], 0);

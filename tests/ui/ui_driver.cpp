@@ -1,8 +1,8 @@
 #include "ui_driver.h"
 
+#include <cstdio>
 #include <thread>
 
-#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
@@ -30,8 +30,32 @@ void InNextModal(std::function<void()> step) {
   wxTheApp->CallAfter([step = std::move(step)] { step(); });
 }
 
+namespace {
+
+std::function<void(const std::string&)>& MissingControlHandler() {
+  static std::function<void(const std::string&)> handler = [](const std::string& what) {
+    std::fprintf(stderr, "ui driver: %s\n", what.c_str());
+  };
+  return handler;
+}
+
+bool Present(const wxWindow* control, const char* action) {
+  if (control == nullptr) {
+    MissingControlHandler()(std::string("no control to ") + action);
+  }
+  return control != nullptr;
+}
+
+}  // namespace
+
+void OnMissingControl(std::function<void(const std::string&)> handler) {
+  MissingControlHandler() = std::move(handler);
+}
+
 void Click(wxWindow* button) {
-  ASSERT_NE(button, nullptr);
+  if (!Present(button, "click")) {
+    return;
+  }
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);
   button->GetEventHandler()->ProcessEvent(click);
@@ -39,7 +63,9 @@ void Click(wxWindow* button) {
 
 void Type(wxWindow* box, const std::string& utf8) {
   auto* text = dynamic_cast<wxTextCtrl*>(box);
-  ASSERT_NE(text, nullptr);
+  if (!Present(text, "type into")) {
+    return;
+  }
   text->SetValue(Utf8(utf8));
 }
 

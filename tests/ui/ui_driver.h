@@ -8,7 +8,8 @@
 
 #include "ui/ui_text.h"
 
-// Driving the real windows from a test running on the window thread.
+// Driving the real windows from code running on the window thread (the window tests and the demo's
+// guided tour). Clicking or typing into a missing control reports it and does nothing.
 namespace jiema::ui::testing {
 
 // Processes the window thread's events until `condition` holds; false after `limit`.
@@ -17,6 +18,9 @@ bool PumpUntil(const std::function<bool()>& condition,
 
 // Runs `step` inside the next modal loop (the login or registration dialog that is about to open).
 void InNextModal(std::function<void()> step);
+
+// Where a click or typing into a missing control is reported (standard error unless set).
+void OnMissingControl(std::function<void(const std::string&)> handler);
 
 // Clicks a button the way the toolkit reports a click.
 void Click(wxWindow* button);

@@ -5,6 +5,8 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include "ui_driver.h"
+
 namespace {
 
 class TestApp : public wxApp {
@@ -16,6 +18,7 @@ class TestApp : public wxApp {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  jiema::ui::testing::OnMissingControl([](const std::string& what) { ADD_FAILURE() << what; });
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     return 2;  // no display

@@ -1,14 +1,19 @@
 // login, balance, recharge, register, shop, support: the account windows' logic behind a terminal.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/balance_and_recharge.h"
+#include "app/credential_store.h"
 #include "app/local_text.h"
 #include "app/register_window.h"
 #include "client.h"
 #include "commands.h"
 #include "output.h"
 #include "platform/console.h"
+#include "platform/profile_file.h"
 
 namespace jiema::cli {
 namespace {
@@ -16,6 +21,47 @@ namespace {
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
+}
+
+// The password a script hands over: --password, the first line of --password-file FD|PATH (a number
+// is an open file descriptor, anything else a file name), or the environment variable JIEMA_PASSWORD.
+// Nothing when none of them is given: the user is asked. False (with `error`) when one is given but
+// gives no password.
+bool ScriptPassword(const ParsedCommand& command, std::optional<std::string>& password, std::string& error) {
+  password.reset();
+  if (command.Has("password") && command.Has("password-file")) {
+    error = "--password and --password-file cannot be used together";
+    return false;
+  }
+  if (command.Has("password")) {
+    password = command.Value("password");
+    return true;
+  }
+  if (command.Has("password-file")) {
+    const std::string source = command.Value("password-file");
+    std::string line;
+    bool read = false;
+    if (const auto fd = WholeNumber(source, 0, 1 << 20)) {
+      read = ReadDescriptorLine(*fd, line);
+    } else {
+      std::ifstream file(std::filesystem::path(std::u8string(source.begin(), source.end())),
+                         std::ios::binary);
+      read = static_cast<bool>(std::getline(file, line));
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+    }
+    if (!read || line.empty()) {
+      error = "--password-file " + source + " gave no password";
+      return false;
+    }
+    password = std::move(line);
+    return true;
+  }
+  if (const char* given = std::getenv("JIEMA_PASSWORD"); given != nullptr && given[0] != '\0') {
+    password = given;
+  }
+  return true;
 }
 
 void PrintAccount(Client& client, bool json) {
@@ -26,8 +72,8 @@ void PrintAccount(Client& client, bool json) {
                   .Add("balance", FromLocal(session.balance()))
                   .Text());
   } else {
-    PrintLine("account: " + FromLocal(session.email()));
-    PrintLine("balance: " + FromLocal(session.balance()));
+    PrintLine("account: " + ForTerminal(session.email()));
+    PrintLine("balance: " + ForTerminal(session.balance()));
   }
 }
 
@@ -47,9 +93,12 @@ int RunLogin(const ParsedCommand& command) {
     account = typed;
   }
   std::optional<std::string> password;
-  if (command.Has("password")) {
-    password = command.Value("password");
-  } else {
+  std::string error;
+  if (!ScriptPassword(command, password, error)) {
+    ErrorLine(error);
+    return kExitError;
+  }
+  if (!password) {
     std::string typed;
     if (!ReadSecretLine("密码: ", typed)) {
       ErrorLine("no password given");
@@ -61,10 +110,14 @@ int RunLogin(const ParsedCommand& command) {
     ErrorLine("sign-in failed");
     return kExitError;
   }
-  // The login window does not report a failed save; the file is read back to tell the user.
+  // The login window does not report a failed save; the file is read back to tell the user. The
+  // password must come back as typed: an empty one means it could not be sealed and was not stored.
   const std::string file = PathText(client.app().credentials().file());
-  if (client.app().credentials().Load().account.empty()) {
-    WriteErr("jiema-cli: the credentials could not be saved in " + file + "\n");
+  const SavedCredentials saved = client.app().credentials().Load();
+  if (saved.account.empty() || saved.password != Local(*password)) {
+    const std::string why = PrepareConfigFolder(client.app().credentials().file().parent_path());
+    WriteErr("jiema-cli: the credentials could not be saved in " + file + (why.empty() ? "" : ": " + why) +
+             "\n");
   } else {
     WriteErr("credentials saved in " + file + "\n");
   }
@@ -106,7 +159,7 @@ int RunRecharge(const ParsedCommand& command) {
                   .Add("balance", FromLocal(session.balance()))
                   .Text());
   } else if (recharged) {
-    PrintLine("balance: " + FromLocal(session.balance()));
+    PrintLine("balance: " + ForTerminal(session.balance()));
   }
   return recharged ? kExitOk : kExitError;
 }
@@ -115,8 +168,14 @@ int RunRegister(const ParsedCommand& command) {
   Client client;
   std::string password;
   std::string repeated;
-  if (command.Has("password")) {
-    password = repeated = command.Value("password");
+  std::optional<std::string> given;
+  std::string error;
+  if (!ScriptPassword(command, given, error)) {
+    ErrorLine(error);
+    return kExitError;
+  }
+  if (given) {
+    password = repeated = *given;
   } else if (!ReadSecretLine("密码: ", password) || !ReadSecretLine("重复密码: ", repeated)) {
     ErrorLine("no password given");
     return kExitError;

@@ -37,7 +37,7 @@ std::string SearchFailure(const std::string& reply) {
     return "the service did not answer";
   }
   const std::string message = TextBetween(reply, "message\":\"", "\"");
-  return "the service refused: " + FromLocal(message.empty() ? reply : message);
+  return "the service refused: " + ForTerminal(message.empty() ? reply : message);
 }
 
 bool ReadPanelChoice(const ParsedCommand& command, PanelChoice& choice, std::string& error) {

@@ -12,7 +12,7 @@ void CliUi::ShowMessage(std::string_view text, std::string_view title) {
     std::lock_guard lock(mutex_);
     messages_.emplace_back(text);
   }
-  WriteErr(FromLocal(title) + FromLocal(text) + "\n");
+  WriteErr(ForTerminal(std::string(title) + std::string(text)) + "\n");
 }
 
 void CliUi::ShowMessage(const std::string& text) {
@@ -26,9 +26,9 @@ void CliUi::OpenUrl(std::string_view url) {
     result = urls_are_results_;
   }
   if (result) {
-    PrintLine(FromLocal(url));
+    PrintLine(ForTerminal(url));
   } else {
-    WriteErr("open in a browser: " + FromLocal(url) + "\n");
+    WriteErr("open in a browser: " + ForTerminal(url) + "\n");
   }
 }
 

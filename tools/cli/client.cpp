@@ -1,6 +1,7 @@
 #include "client.h"
 
 #include "app/login_window.h"
+#include "app/settings.h"
 #include "app/version_gate.h"
 #include "output.h"
 
@@ -9,6 +10,11 @@ namespace jiema::cli {
 Client::Client() : app_(CreateProgramContext()) {}
 
 bool Client::SignIn(const std::optional<std::string>& account, const std::optional<std::string>& password) {
+  const std::string& api = app_->settings().ApiBaseUrl;
+  if (SendsSecretsInClear(api)) {
+    ErrorLine("warning: ApiBaseUrl " + ForTerminal(api) +
+              " is not https: the password and the token travel in clear");
+  }
   VersionGate gate(app_->account(), ui_);
   LoginWindow login(app_->account(), app_->credentials(), gate, ui_);
   login.OnCreated();

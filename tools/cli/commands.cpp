@@ -22,14 +22,16 @@ constexpr std::string_view kChannelHelp =
 const std::vector<Command> kCommands = {
     {"login",
      "sign in and save the account for the next commands (and the windows)",
-     R"(Usage: jiema-cli login [--user NAME] [--password PASSWORD]
+     R"(Usage: jiema-cli login [--user NAME] [--password PASSWORD | --password-file FD|PATH]
 
 Signs in as the login window does (version check, login) and saves the account and the password
 (protected) in the same "平台配置.ini" the windows read. Without --user the saved account is used
-(or asked for); without --password the password is asked for without echo (from a pipe: one line).
---password is visible to other users of this machine in the process list; prefer the prompt.
+(or asked for). The password comes from --password, from the first line of --password-file (a
+number is an open file descriptor, e.g. 3 with "3<secret.txt"; anything else a file name), from the
+environment variable JIEMA_PASSWORD, or else it is asked for without echo (from a pipe: one line).
+--password is visible to other users of this machine in the process list; prefer the others.
 )",
-     {{{"user", true, false}, {"password", true, false}}, {}, 0},
+     {{{"user", true, false}, {"password", true, false}, {"password-file", true, false}}, {}, 0},
      &RunLogin},
     {"balance",
      "show the account's balance",
@@ -49,12 +51,13 @@ Signs in with the saved account, recharges with the card key KEY and shows the n
      &RunRecharge},
     {"register",
      "create an account (the user name is an e-mail address)",
-     R"(Usage: jiema-cli register USER [--password PASSWORD]
+     R"(Usage: jiema-cli register USER [--password PASSWORD | --password-file FD|PATH]
 
-Creates the account USER on the service. Without --password the password is asked for twice without
-echo. It does not sign in: run "jiema-cli login" afterwards.
+Creates the account USER on the service. The password comes from --password, --password-file or
+JIEMA_PASSWORD as for "login"; without them it is asked for twice without echo. It does not sign
+in: run "jiema-cli login" afterwards.
 )",
-     {{{"password", true, false}}, {"USER"}, 0},
+     {{{"password", true, false}, {"password-file", true, false}}, {"USER"}, 0},
      &RunRegister},
     {"shop",
      "print the address of the card-key shop",
@@ -161,7 +164,7 @@ std::string Overview() {
     name.resize(12, ' ');
     text += "  " + name + std::string(command.summary) + "\n";
   }
-  text += "\n\"jiema-cli COMMAND --help\" describes a command.\n";
+  text += "\n\"jiema-cli COMMAND --help\" describes a command; \"jiema-cli --version\" prints the version.\n";
   text += std::string(kChannelHelp);
   text += std::string(kCommonHelp);
   text +=

@@ -123,17 +123,18 @@ void LiveView::EmitRow(int position, const NumberRowCells& cells) {
 }
 
 void LiveView::Released(const std::string& phone, const std::string& reply) {
-  const std::string message = FromLocal(TextBetween(reply, "message\":\"", "\""));
+  const std::string message = TextBetween(reply, "message\":\"", "\"");
   if (mode_ == ViewMode::kJson) {
     PrintLine(JsonObject()
                   .Add("event", "released")
                   .Add("phone", FromLocal(phone))
                   .Add("answered", !reply.empty())
-                  .Add("message", message)
+                  .Add("message", FromLocal(message))
                   .Text());
     return;
   }
-  WriteErr("released " + FromLocal(phone) + ": " + (reply.empty() ? "no answer" : message) + "\n");
+  WriteErr("released " + ForTerminal(phone) + ": " + (reply.empty() ? "no answer" : ForTerminal(message)) +
+           "\n");
 }
 
 void LiveView::Finish(const RunOutcome& outcome, int exitCode, bool interrupted) {

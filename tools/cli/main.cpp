@@ -4,6 +4,8 @@
 #include "commands.h"
 #include "output.h"
 #include "platform/console.h"
+#include "platform/process_control.h"
+#include "product_version.h"
 
 namespace {
 
@@ -16,8 +18,13 @@ const jiema::cli::CommandSyntax* SyntaxOf(std::string_view name) {
 
 int main(int argc, char** argv) {
   using namespace jiema::cli;
+  jiema::KeepSecretsOutOfDumps();  // before any password or token is in memory
   jiema::PrepareConsoleOutput();
   const std::vector<std::string> args = jiema::Utf8Arguments(argc, argv);
+  if (args.size() == 1 && args[0] == "--version") {
+    WriteOut("jiema-cli " + std::string(jiema::kProductVersion) + "\n");
+    return 0;
+  }
   std::string error;
   const auto parsed = ParseCommandLine(args, &SyntaxOf, error);
   if (!parsed) {

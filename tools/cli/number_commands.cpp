@@ -54,22 +54,22 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
   const auto sent = blacklist ? session.requests().Blacklisted() : session.requests().Released();
   const std::string reply = sent.empty() ? std::string() : sent.back().reply;
   const bool done = reply.find(Local("成功")) != std::string::npos;
-  const std::string message = FromLocal(TextBetween(reply, "message\":\"", "\""));
+  const std::string message = TextBetween(reply, "message\":\"", "\"");
   if (command.json) {
     PrintLine(JsonObject()
                   .Add("phone", phone)
                   .Add(blacklist ? "blacklisted" : "released", done)
-                  .Add("message", message)
+                  .Add("message", FromLocal(message))
                   .Text());
   } else if (done) {
-    PrintLine(phone + ": " + message);
+    PrintLine(TerminalText(phone) + ": " + ForTerminal(message));
   }
   if (reply.empty()) {
     ErrorLine("the service did not answer");
     return kExitError;
   }
   if (!done) {
-    ErrorLine("the service refused: " + (message.empty() ? FromLocal(reply) : message));
+    ErrorLine("the service refused: " + ForTerminal(message.empty() ? reply : message));
     return kExitIncomplete;
   }
   return kExitOk;

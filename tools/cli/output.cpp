@@ -20,24 +20,51 @@ void Write(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-// Decodes the UTF-8 sequence at `at`; returns its length (1 for a stray byte) and the code point.
+// What Decode gives for a byte that does not start a well-formed UTF-8 sequence.
+constexpr char32_t kNotUtf8 = 0x110000;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Decodes the UTF-8 sequence at `at`; returns its length and the code point. A byte that does not
+// begin a well-formed sequence (stray, truncated, overlong, a surrogate) is one unit of kNotUtf8, so
+// no byte of a broken sequence can hide a control character behind a lead byte.
 std::size_t Decode(std::string_view text, std::size_t at, char32_t& code) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (at + length > text.size()) {
-    length = 1;
+  if (lead < 0x80) {
+    code = lead;
+    return 1;
   }
-  code = length == 1 ? lead : lead & (0x7F >> length);
+  const std::size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  code = kNotUtf8;
+  if (length == 0 || at + length > text.size()) {
+    return 1;
+  }
+  char32_t value = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) {
+      return 1;
+    }
+    value = (value << 6) | (next & 0x3F);
   }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return 1;
+  }
+  code = value;
   return length;
 }
 
+// The characters a terminal acts on instead of showing: C0 controls, DEL and C1 controls.
+bool IsControl(char32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+bool IsBlank(char32_t code) {
+  return code == '\t' || code == '\n' || code == '\r';
+}
+
+// Cells of a character of TerminalText's output.
 int CellsOf(char32_t code) {
-  if (code < 0x20 || code == 0x7F) {
-    return 0;
-  }
   const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
                     (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
                     (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA000 && code <= 0xA4CF) ||
@@ -72,9 +99,10 @@ void ErrorLine(std::string_view utf8) {
 
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t code = 0;
+    const std::size_t length = Decode(utf8, at, code);
+    switch (code) {
       case '"':
         out += "\\\"";
         break;
@@ -91,17 +119,43 @@ std::string JsonString(std::string_view utf8) {
         out += "\\t";
         break;
       default:
-        if (byte < 0x20) {
+        if (IsControl(code)) {
+          // Escaped rather than replaced: the value stays intact for a program, inert on a terminal.
           static constexpr char kHex[] = "0123456789abcdef";
           out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
+          out += kHex[code >> 4];
+          out += kHex[code & 0xF];
+        } else if (code == kNotUtf8) {
+          out += kReplacement;
         } else {
-          out += c;
+          out.append(utf8.substr(at, length));
         }
     }
+    at += length;
   }
   return out + "\"";
+}
+
+std::string TerminalText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t code = 0;
+    const std::size_t length = Decode(utf8, at, code);
+    if (IsBlank(code)) {
+      out += ' ';
+    } else if (IsControl(code) || code == kNotUtf8) {
+      out += kReplacement;
+    } else {
+      out.append(utf8.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
+
+std::string ForTerminal(std::string_view local) {
+  return TerminalText(FromLocal(local));
 }
 
 void JsonObject::Key(std::string_view key) {
@@ -136,31 +190,28 @@ JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
 }
 
 int DisplayWidth(std::string_view utf8) {
+  const std::string shown = TerminalText(utf8);
   int cells = 0;
-  for (std::size_t at = 0; at < utf8.size();) {
+  for (std::size_t at = 0; at < shown.size();) {
     char32_t code = 0;
-    at += Decode(utf8, at, code);
-    cells += (code == '\t' || code == '\n' || code == '\r') ? 1 : CellsOf(code);
+    at += Decode(shown, at, code);
+    cells += CellsOf(code);
   }
   return cells;
 }
 
 std::string FitCells(std::string_view utf8, int width, bool pad) {
+  const std::string shown = TerminalText(utf8);
   std::string out;
   int cells = 0;
-  for (std::size_t at = 0; at < utf8.size();) {
+  for (std::size_t at = 0; at < shown.size();) {
     char32_t code = 0;
-    const std::size_t length = Decode(utf8, at, code);
-    const bool blank = code == '\t' || code == '\n' || code == '\r';
-    const int need = blank ? 1 : CellsOf(code);
+    const std::size_t length = Decode(shown, at, code);
+    const int need = CellsOf(code);
     if (cells + need > width) {
       break;
     }
-    if (blank) {
-      out += ' ';
-    } else if (need > 0) {
-      out.append(utf8.substr(at, length));
-    }
+    out.append(shown.substr(at, length));
     cells += need;
     at += length;
   }

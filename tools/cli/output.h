@@ -39,15 +39,28 @@ class JsonObject {
   std::string text_ = "{";
 };
 
-// A JSON string literal (quotes included) of a UTF-8 text.
+// Texts the service sent (messages, cells, account fields) may carry characters that a terminal acts
+// on: an escape sequence can retitle the window, clear the screen or fake lines of our own. Every such
+// text passes through the one filter below before it is written; the JSON output escapes the same
+// characters instead, so programs still get the values as sent.
+
+// `utf8` as a terminal may show it: line breaks and tabs become spaces; the other C0 controls, DEL,
+// the C1 controls (U+0080 to U+009F) and every byte that is no well-formed UTF-8 become U+FFFD.
+std::string TerminalText(std::string_view utf8);
+
+// A core text (code page 936) converted to UTF-8 and passed through TerminalText.
+std::string ForTerminal(std::string_view local);
+
+// A JSON string literal (quotes included) of a UTF-8 text; the characters TerminalText replaces are
+// written as \u escapes (bytes that are no UTF-8 as U+FFFD).
 std::string JsonString(std::string_view utf8);
 
-// Character cells a UTF-8 text takes on a terminal: East Asian wide and full-width characters take
-// two, control characters none.
+// Character cells TerminalText(utf8) takes on a terminal: East Asian wide and full-width characters
+// take two, every other character one.
 int DisplayWidth(std::string_view utf8);
 
-// `utf8` cut to at most `width` cells (never inside a character) and padded with spaces to exactly
-// `width` cells when `pad` is set. Line breaks and tabs become spaces.
+// TerminalText(utf8) cut to at most `width` cells (never inside a character) and padded with spaces
+// to exactly `width` cells when `pad` is set.
 std::string FitCells(std::string_view utf8, int width, bool pad);
 
 // A table with a header line, columns separated by two spaces, each column as wide as its widest cell

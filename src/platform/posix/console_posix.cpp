@@ -111,6 +111,20 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   return read;
 }
 
+bool ReadDescriptorLine(int fd, std::string& line) {
+  const int copy = fd >= 0 ? dup(fd) : -1;
+  std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) {
+      close(copy);
+    }
+    return false;
+  }
+  const bool read = platform::ReadStdioLine(stream, line);
+  std::fclose(stream);
+  return read;
+}
+
 bool ReadPlainLine(std::string_view prompt, std::string& line) {
   if (IsTerminal(StdStream::kIn)) {
     Prompt(prompt);

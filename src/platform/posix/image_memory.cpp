@@ -53,6 +53,32 @@ void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
   return anywhere == MAP_FAILED ? nullptr : anywhere;
 }
 
+std::size_t ImagePageSize() {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<std::size_t>(page) : 0;
+}
+
+bool SetImageAccess(void* address, std::size_t size, PageAccess access) {
+  int protection = PROT_NONE;
+  switch (access) {
+    case PageAccess::kNone:
+      break;
+    case PageAccess::kRead:
+      protection = PROT_READ;
+      break;
+    case PageAccess::kReadWrite:
+      protection = PROT_READ | PROT_WRITE;
+      break;
+    case PageAccess::kReadExecute:
+      protection = PROT_READ | PROT_EXEC;
+      break;
+    case PageAccess::kReadWriteExecute:
+      protection = PROT_READ | PROT_WRITE | PROT_EXEC;
+      break;
+  }
+  return mprotect(address, size, protection) == 0;
+}
+
 bool ReleaseImageMemory(void* base, std::size_t size) {
   return munmap(base, size) == 0;
 }

@@ -49,46 +49,86 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& file, std::str
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+bool IsPrivateFile(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 0077) == 0;
+}
+
+std::optional<std::string> ReadPrivateFile(const std::filesystem::path& file, OpenToOthers others) {
+  if (!file.is_absolute()) {
+    return std::nullopt;
+  }
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     return std::nullopt;
   }
+  struct stat info {};
+  bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+  if (usable && (info.st_mode & 0077) != 0) {
+    usable = others == OpenToOthers::kTighten && fchmod(fd, 0600) == 0;
+  }
   std::string content;
   char buffer[4096];
-  for (;;) {
+  while (usable) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (got < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) {
+    usable = got >= 0;
+    if (got <= 0) {
       break;
     }
     content.append(buffer, static_cast<std::size_t>(got));
   }
   close(fd);
-  return content;
+  return usable ? std::optional<std::string>(std::move(content)) : std::nullopt;
 }
 
-bool EnsurePrivateFolder(const std::filesystem::path& folder) {
-  if (folder.empty()) {
-    return true;
+std::string MakePrivateFolder(const std::filesystem::path& folder) {
+  if (!folder.is_absolute()) {
+    return "no absolute path for the folder '" + folder.string() + "'";
   }
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) {
-    return true;
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) {
+    if (errno != ENOENT) {
+      return "the folder " + folder.string() + " cannot be reached";
+    }
+    const auto parent = folder.parent_path();
+    if (parent != folder && stat(parent.c_str(), &info) != 0 && !MakePrivateFolder(parent).empty()) {
+      return "the folder " + parent.string() + " cannot be created";
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return "the folder " + folder.string() + " cannot be created";
+    }
+    if (stat(folder.c_str(), &info) != 0) {
+      return "the folder " + folder.string() + " cannot be reached";
+    }
   }
-  if (!EnsurePrivateFolder(folder.parent_path())) {
-    return false;
+  if (!S_ISDIR(info.st_mode)) {
+    return folder.string() + " is no folder";
   }
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  if (info.st_uid != geteuid()) {
+    return "the folder " + folder.string() + " belongs to another user";
+  }
+  if ((info.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) {
+    return "the folder " + folder.string() + " is open to other users and cannot be made private";
+  }
+  return {};
+}
+
+void TightenExistingFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (folder.is_absolute() && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+      info.st_uid == geteuid() && (info.st_mode & 0077) != 0) {
+    chmod(folder.c_str(), 0700);
+  }
 }
 
 bool ReplaceFilePrivately(const std::filesystem::path& file, std::string_view content) {
+  if (!file.is_absolute()) {
+    return false;
+  }
   const auto temporary = WriteTemporary(file, content);
   if (temporary.empty()) {
     return false;
@@ -101,6 +141,9 @@ bool ReplaceFilePrivately(const std::filesystem::path& file, std::string_view co
 }
 
 bool CreateFilePrivately(const std::filesystem::path& file, std::string_view content) {
+  if (!file.is_absolute()) {
+    return false;
+  }
   const auto temporary = WriteTemporary(file, content);
   if (temporary.empty()) {
     return false;

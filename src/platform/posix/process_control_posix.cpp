@@ -1,17 +1,42 @@
+#include <fcntl.h>
 #include <sched.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/posix/private_files.h"
 #include "platform/process_control.h"
+#include "platform/profile_file.h"
 
 namespace jiema {
+namespace {
+
+// Where the instance lock lives: $XDG_RUNTIME_DIR when it is a folder of this user that nobody else
+// may enter (as the system makes it), else the program's configuration folder. Empty when neither
+// can be had.
+std::filesystem::path RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    struct stat info {};
+    if (lstat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+        (info.st_mode & 0077) == 0) {
+      return runtime;
+    }
+  }
+  const std::filesystem::path config = ProgramConfigFolder();
+  return !config.empty() && EnsurePrivateFolder(config) ? config : std::filesystem::path();
+}
+
+}  // namespace
 
 bool RestrictProcessToFirstProcessor() {
   // "The first processor" is the first one this process may use at all: inside a cpuset that
@@ -47,28 +72,40 @@ bool RestrictProcessToFirstProcessor() {
   return all && !error;
 }
 
+bool KeepSecretsOutOfDumps() {
+#if defined(__linux__)
+  // Also makes /proc/<pid>/mem, environ and ptrace reserved to the administrator.
+  return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+#else
+  const rlimit none{0, 0};
+  return setrlimit(RLIMIT_CORE, &none) == 0;
+#endif
+}
+
 InstanceClaim ClaimInstanceName(std::string_view name) {
-  // An abstract unix socket: the kernel removes the name when the last descriptor closes, that is
-  // when the process ends however it ends, and bind() claims and tests in one step. The abstract
-  // namespace is shared by all users of the machine, so the user id is part of the name.
-  const std::string abstract = "jiema-instance-" + std::to_string(getuid()) + "-" + std::string(name);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (abstract.size() + 1 > sizeof address.sun_path) {
+  // A lock file that only this user can reach: the kernel drops an flock() when the last descriptor
+  // of the open file closes, that is when the process ends however it ends, and taking the lock
+  // claims and tests in one step. (A name in a namespace that all users share, such as an abstract
+  // socket, could be taken first by anyone and keep the program from starting.)
+  const std::filesystem::path folder = RuntimeFolder();
+  if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos) {
     return InstanceClaim::kUnavailable;
   }
-  std::memcpy(address.sun_path + 1, abstract.data(), abstract.size());
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const auto file = folder / ("jiema-instance-" + std::string(name) + ".lock");
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     return InstanceClaim::kUnavailable;
   }
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstract.size());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+  if (!IsPrivateFile(fd)) {
+    close(fd);  // not ours, or open to others: it marks nothing we can trust
+    return InstanceClaim::kUnavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     return InstanceClaim::kFirst;  // the descriptor stays open for the rest of the process's life
   }
   const int error = errno;
   close(fd);
-  return error == EADDRINUSE ? InstanceClaim::kAlreadyRunning : InstanceClaim::kUnavailable;
+  return error == EWOULDBLOCK ? InstanceClaim::kAlreadyRunning : InstanceClaim::kUnavailable;
 }
 
 }  // namespace jiema

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,6 +61,27 @@ bool KeyOf(std::string_view line, std::string_view key, std::string_view* value)
   return true;
 }
 
+// $HOME when it is an absolute path, else the home folder of the user's entry in the password
+// database (a service or a cron job may run without HOME); empty when neither is known.
+std::filesystem::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return home;
+  }
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (std::size_t{1} << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return {};
+  }
+  return found->pw_dir;
+}
+
 }  // namespace
 
 std::filesystem::path ProgramConfigFolder() {
@@ -66,8 +89,12 @@ std::filesystem::path ProgramConfigFolder() {
   if (xdg != nullptr && xdg[0] == '/') {
     return std::filesystem::path(xdg) / "jiema";
   }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : "") / ".config" / "jiema";
+  const std::filesystem::path home = HomeFolder();
+  return home.empty() ? home : home / ".config" / "jiema";
+}
+
+std::string PrepareConfigFolder(const std::filesystem::path& folder) {
+  return MakePrivateFolder(folder);
 }
 
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
@@ -75,7 +102,8 @@ std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
 }
 
 std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-  const auto content = ReadWholeFile(file);
+  TightenExistingFolder(file.parent_path());
+  const auto content = ReadPrivateFile(file, OpenToOthers::kTighten);
   if (!content) {
     return {};
   }
@@ -106,7 +134,7 @@ bool WriteIniValue(const std::filesystem::path& file, std::string_view section, 
       return false;
     }
   }
-  auto lines = SplitLines(ReadWholeFile(file).value_or(std::string()));
+  auto lines = SplitLines(ReadPrivateFile(file, OpenToOthers::kTighten).value_or(std::string()));
   const std::string assignment = std::string(key) + "=" + std::string(value);
   bool in_section = false;
   std::optional<std::size_t> section_end;  // index after the last line of the wanted section

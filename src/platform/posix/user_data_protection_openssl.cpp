@@ -23,8 +23,10 @@ const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
+// A key that others could read (or a link to a file somewhere else) may be known to them: it is no
+// key, and sealing with it would protect nothing.
 std::optional<std::string> ReadKey(const std::filesystem::path& folder) {
-  auto key = ReadWholeFile(folder / kKeyFileName);
+  auto key = ReadPrivateFile(folder / kKeyFileName, OpenToOthers::kRefuse);
   if (!key || key->size() != kKeySize) {
     return std::nullopt;
   }
@@ -40,7 +42,16 @@ std::optional<std::string> ReadOrCreateKey(const std::filesystem::path& folder) 
       !EnsurePrivateFolder(folder)) {
     return std::nullopt;
   }
-  CreateFilePrivately(folder / kKeyFileName, fresh);
+  const auto file = folder / kKeyFileName;
+  if (!CreateFilePrivately(file, fresh)) {
+    // A key file is there but cannot serve (cut short, damaged, open to others). What it sealed cannot be
+    // read back anyway, so it is replaced in one step; a copy that made a good key a moment ago keeps its
+    // own.
+    if (auto key = ReadKey(folder)) {
+      return key;
+    }
+    ReplaceFilePrivately(file, fresh);
+  }
   // Read back what is there now: when another copy created the key at the same moment, its key won.
   return ReadKey(folder);
 }
@@ -72,8 +83,12 @@ std::optional<std::string> ProtectUserData(std::string_view plain, const std::fi
   return blob;
 }
 
+bool IsProtectedForm(std::string_view blob) {
+  return blob.size() >= 1 + kNonceSize + kTagSize && static_cast<unsigned char>(blob[0]) == kVersion;
+}
+
 std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path& key_folder) {
-  if (blob.size() < 1 + kNonceSize + kTagSize || static_cast<unsigned char>(blob[0]) != kVersion) {
+  if (!IsProtectedForm(blob)) {
     return std::nullopt;
   }
   const auto key = ReadKey(key_folder);

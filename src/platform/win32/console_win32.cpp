@@ -2,6 +2,8 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <cstdio>
 #include <cwchar>
 #include <utility>
@@ -147,6 +149,20 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   const bool read = ReadConsoleLine(input, line);
   SetConsoleMode(input, mode);
   std::fputs("\n", stderr);
+  return read;
+}
+
+bool ReadDescriptorLine(int fd, std::string& line) {
+  const int copy = fd >= 0 ? _dup(fd) : -1;
+  std::FILE* stream = copy >= 0 ? _fdopen(copy, "rb") : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) {
+      _close(copy);
+    }
+    return false;
+  }
+  const bool read = platform::ReadStdioLine(stream, line);
+  std::fclose(stream);
   return read;
 }
 

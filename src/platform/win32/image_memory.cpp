@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace jiema::platform {
 namespace {
 
@@ -20,6 +22,9 @@ using RoutineFn = int(WINAPI*)(std::uintptr_t, std::uintptr_t, std::uintptr_t, s
                                std::uintptr_t);
 
 constexpr DWORD kAllocation = MEM_RESERVE | MEM_COMMIT;
+
+// LOAD_LIBRARY_SEARCH_SYSTEM32 (Windows 8, and Windows 7 with KB2533623); older headers lack the name.
+constexpr DWORD kSearchSystemFolderOnly = 0x00000800;
 
 }  // namespace
 
@@ -41,12 +46,53 @@ void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
   return VirtualAlloc(nullptr, size, kAllocation, PAGE_EXECUTE_READWRITE);
 }
 
+std::size_t ImagePageSize() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+bool SetImageAccess(void* address, std::size_t size, PageAccess access) {
+  DWORD protection = PAGE_NOACCESS;
+  switch (access) {
+    case PageAccess::kNone:
+      break;
+    case PageAccess::kRead:
+      protection = PAGE_READONLY;
+      break;
+    case PageAccess::kReadWrite:
+      protection = PAGE_READWRITE;
+      break;
+    case PageAccess::kReadExecute:
+      protection = PAGE_EXECUTE_READ;
+      break;
+    case PageAccess::kReadWriteExecute:
+      protection = PAGE_EXECUTE_READWRITE;
+      break;
+  }
+  DWORD old = 0;
+  if (VirtualProtect(address, size, protection, &old) == 0) {
+    return false;
+  }
+  // Code whose pages changed must not run from stale instruction caches (a no-op on x86).
+  return protection == PAGE_EXECUTE_READ || protection == PAGE_EXECUTE_READWRITE
+             ? FlushInstructionCache(GetCurrentProcess(), address, size) != 0
+             : true;
+}
+
 bool ReleaseImageMemory(void* base, std::size_t /*size*/) {
   return VirtualFree(base, 0, MEM_RELEASE) != 0;
 }
 
 void* OpenImportLibrary(const char* name) {
-  return reinterpret_cast<void*>(LoadLibraryA(name));
+  // A bare name comes from the system folder only: the default search order would look beside the
+  // program (a folder its user may write to) and in the current folder first. A name with a folder in
+  // it is taken as the path it is.
+  const std::string_view text(name);
+  if (text.find_first_of("\\/") != std::string_view::npos) {
+    return reinterpret_cast<void*>(LoadLibraryA(name));
+  }
+  return reinterpret_cast<void*>(LoadLibraryExA(name, nullptr, kSearchSystemFolderOnly));
 }
 
 std::uintptr_t FindImportByName(void* library, const char* name) {

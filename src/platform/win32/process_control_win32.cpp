@@ -10,6 +10,12 @@ bool RestrictProcessToFirstProcessor() {
   return SetProcessAffinityMask(GetCurrentProcess(), 1) != 0;
 }
 
+bool KeepSecretsOutOfDumps() {
+  // Windows has no per-process switch against crash dumps that an ordinary program may set; memory
+  // of a process is only readable by the user's own programs and the administrator there.
+  return true;
+}
+
 InstanceClaim ClaimInstanceName(std::string_view name) {
   // Create first and then ask whether the event existed: opening and creating as two steps would
   // let two copies started at the same instant both pass. The handle is kept open on purpose; the

@@ -25,6 +25,16 @@ std::optional<std::string> ProtectUserData(std::string_view plain, const std::fi
   return TakeBlob(&out);
 }
 
+bool IsProtectedForm(std::string_view blob) {
+  // A data-protection blob begins with its version (1), the provider's GUID and the master key's
+  // version (1), both versions as little-endian 32-bit numbers; then come the master key's GUID, the
+  // description, the algorithms, the data and the signature, far more than 40 bytes in all.
+  const auto version_at = [blob](std::size_t offset) {
+    return blob.compare(offset, 4, std::string_view("\x01\x00\x00\x00", 4)) == 0;
+  };
+  return blob.size() > 40 && version_at(0) && version_at(20);
+}
+
 std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path&) {
   DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
   DATA_BLOB out{};
