@@ -103,7 +103,7 @@ bool SendsSecretsInClear(std::string_view api_base_url) {
   std::string_view rest = Trim(api_base_url);
   const auto scheme_end = rest.find("://");
   if (scheme_end != std::string_view::npos) {
-    if (SameAscii(rest.substr(0, scheme_end), "https")) {
+    if (ini::SameName(rest.substr(0, scheme_end), "https")) {
       return false;
     }
     rest.remove_prefix(scheme_end + 3);
@@ -116,7 +116,7 @@ bool SendsSecretsInClear(std::string_view api_base_url) {
   } else {
     host = host.substr(0, host.find(':'));
   }
-  if (SameAscii(host, "localhost") || host == "[::1]") {
+  if (ini::SameName(host, "localhost") || host == "[::1]") {
     return false;
   }
   // 127.0.0.0/8, written as four decimal numbers.
