@@ -26,17 +26,18 @@
 #include "concurrency/thread_pool.h"
 #include "data_file.h"
 #include "latency_proxy.h"
-#include "net/cp936.h"
 #include "net/http_object_fetch.h"
-#include "net/reply_text.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
+#include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 
 namespace {
 
@@ -45,29 +46,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kMeasure = std::chrono::seconds(30);
 
 // Records when each number is polled.
-class TimedNumbers : public jiema::NumberRequests {
+class TimedNumbers : public jiema::ObservedNumberRequests {
  public:
-  explicit TimedNumbers(jiema::NumberRequests& inner) : inner_(inner) {}
-
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view arg6, std::string_view price,
-                       std::string_view countryId) override {
-    return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, arg6, price, countryId);
-  }
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view name, std::string_view price) override {
-    {
-      std::lock_guard lock(mutex_);
-      polls_[std::string(phone)].push_back(Clock::now());
-    }
-    return inner_.GetMessage(projectId, phone, selector, orderId, name, price);
-  }
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return inner_.CancelPhone(projectId, phone, selector);
-  }
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return inner_.BlackPhone(projectId, phone, selector);
-  }
+  using ObservedNumberRequests::ObservedNumberRequests;
 
   // Poll periods (ms) of polls made after `from`.
   std::vector<double> Periods(Clock::time_point from) {
@@ -88,7 +69,13 @@ class TimedNumbers : public jiema::NumberRequests {
   }
 
  private:
-  jiema::NumberRequests& inner_;
+  void Sending(Kind kind, std::string_view phone) override {
+    if (kind == Kind::kGetMessage) {
+      std::lock_guard lock(mutex_);
+      polls_[std::string(phone)].push_back(Clock::now());
+    }
+  }
+
   std::mutex mutex_;
   std::map<std::string, std::vector<Clock::time_point>> polls_;
 };
@@ -221,16 +208,10 @@ int main(int argc, char** argv) {
   jiema::ApiCatalogueRequests catalogue(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
 
-  jiema::MainModels models;
-  jiema::Catalogues catalogues(models.one.project, models.two.project, models.two.country);
-  jiema::RunState run;
   NoUi ui;
-  jiema::LockObject rowLock;
-  jiema::ThreadPool pool;
-  jiema::ThreadObject monitor;
-  jiema::WorkerThreads threads;
-  jiema::RentalContext context{models,  catalogues, run,     numbers, catalogue, ui,
-                               rowLock, pool,       monitor, threads, {}};
+  jiema::RentalObjects objects(numbers, catalogue, ui);
+  jiema::MainModels& models = objects.models();
+  jiema::RentalContext& context = objects.context();
 
   models.tab.SetCurrent(jiema::kTabPanelTwo);
   jiema::PanelTwoProjectSearch(context);

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 #include "text_bench_inputs.h"
 
 namespace {

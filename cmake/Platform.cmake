@@ -36,7 +36,7 @@ function(jiema_embed_bytes output namespace function)
 endfunction()
 
 # jiema_embed_bytes_at_configure(<output.cpp> <namespace> <function> [<input file>])
-# The same at configure time, for sources of jiema_core (whose target lives in another directory);
+# The same at configure time, for sources of a target that lives in another directory;
 # a change of the input file runs the configuration again.
 function(jiema_embed_bytes_at_configure output namespace function)
   set(input "${ARGN}")

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "net/cp936.h"
 #include "rental/task_steps.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
+#include "text/cp936.h"
 
 using namespace jiema;
 

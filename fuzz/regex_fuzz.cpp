@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/regex_object.h"
+#include "text/regex_object.h"
 
 namespace {
 

@@ -6,39 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
-#include "net/unescape_unicode_paths.h"
+#include "fuzz_input.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
+#include "text/unescape_unicode_paths.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition)
-    std::abort();
-}
-
-// Splits the input at the first two 0x01 bytes into text, left marker and right marker.
-std::vector<std::string_view> Split(std::string_view data) {
-  std::vector<std::string_view> parts;
-  for (int k = 0; k < 2; ++k) {
-    const std::size_t cut = data.find('\x01');
-    if (cut == std::string_view::npos)
-      break;
-    parts.push_back(data.substr(0, cut));
-    data.remove_prefix(cut + 1);
-  }
-  parts.push_back(data);
-  while (parts.size() < 3)
-    parts.emplace_back();
-  return parts;
-}
-
-}  // namespace
+using jiema::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  const std::string_view data(reinterpret_cast<const char*>(bytes), size);
-  const auto parts = Split(data);
+  const std::string_view data = jiema::fuzz::AsText(bytes, size);
+  // Text, left marker and right marker.
+  const auto parts = jiema::fuzz::SplitInput(data, 3);
   const std::string_view text = parts[0], left = parts[1], right = parts[2];
   const int start = size > 0 ? static_cast<int>(bytes[0]) - 100 : 1;
   const bool ignoreCase = size > 1 && (bytes[1] & 1);

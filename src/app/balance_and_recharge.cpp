@@ -1,7 +1,7 @@
 #include "app/balance_and_recharge.h"
 
 #include "app/local_text.h"
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 

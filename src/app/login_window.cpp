@@ -1,7 +1,7 @@
 #include "app/login_window.h"
 
 #include "app/local_text.h"
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 

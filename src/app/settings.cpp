@@ -5,17 +5,14 @@
 #include <fstream>
 
 #include "app/local_text.h"
+#include "platform/ini_syntax.h"
 #include "platform/profile_file.h"
 
 namespace jiema {
 namespace {
 
 std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  return ini::Trim(text, " \t\r");
 }
 
 // A value ends where a comment starts: ";" or "#" after a space or tab.
@@ -27,19 +24,6 @@ std::string_view WithoutComment(std::string_view value) {
     }
   }
   return Trim(value);
-}
-
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string* Field(Settings& settings, std::string_view name) {
@@ -56,7 +40,7 @@ std::string* Field(Settings& settings, std::string_view name) {
       {"SupportHandle", &Settings::SupportHandle},
   };
   for (const auto& entry : kFields) {
-    if (SameAscii(entry.name, name)) {
+    if (ini::SameName(entry.name, name)) {
       return &(settings.*entry.member);
     }
   }
@@ -108,7 +92,8 @@ Settings ParseSettings(std::string_view text) {
     }
     if (line.front() == '[') {
       const auto close = line.find(']');
-      in_section = close != std::string_view::npos && SameAscii(Trim(line.substr(1, close - 1)), "settings");
+      in_section =
+          close != std::string_view::npos && ini::SameName(Trim(line.substr(1, close - 1)), "settings");
       continue;
     }
     const auto equals = line.find('=');
@@ -119,9 +104,9 @@ Settings ParseSettings(std::string_view text) {
     const std::string_view value = WithoutComment(line.substr(equals + 1));
     if (std::string* field = Field(settings, name)) {
       *field = Local(value);
-    } else if (SameAscii(name, "CaFile")) {
+    } else if (ini::SameName(name, "CaFile")) {
       settings.CaFile = std::string(value);
-    } else if (SameAscii(name, "MaxReplyBytes")) {
+    } else if (ini::SameName(name, "MaxReplyBytes")) {
       settings.MaxReplyBytes = ByteCount(value, settings.MaxReplyBytes);
     }
   }
@@ -132,7 +117,7 @@ bool SendsSecretsInClear(std::string_view api_base_url) {
   std::string_view rest = Trim(api_base_url);
   const auto scheme_end = rest.find("://");
   if (scheme_end != std::string_view::npos) {
-    if (SameAscii(rest.substr(0, scheme_end), "https")) {
+    if (ini::SameName(rest.substr(0, scheme_end), "https")) {
       return false;
     }
     rest.remove_prefix(scheme_end + 3);
@@ -145,7 +130,7 @@ bool SendsSecretsInClear(std::string_view api_base_url) {
   } else {
     host = host.substr(0, host.find(':'));
   }
-  if (SameAscii(host, "localhost") || host == "[::1]") {
+  if (ini::SameName(host, "localhost") || host == "[::1]") {
     return false;
   }
   // 127.0.0.0/8, written as four decimal numbers.

@@ -4,7 +4,7 @@
 
 #include "app/client_version.h"
 #include "app/local_text.h"
-#include "net/reply_text.h"
+#include "concurrency/ui_event_pump.h"
 
 namespace jiema {
 

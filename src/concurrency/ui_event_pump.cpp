@@ -1,5 +1,7 @@
 #include "concurrency/ui_event_pump.h"
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace jiema {
@@ -23,6 +25,12 @@ void ProcessPendingUiEvents() {
   }
 }
 
+void PumpBetweenItems() {
+  for (int i = 0; i < 3; ++i) {
+    ProcessPendingUiEvents();
+  }
+}
+
 void WaitUntilPumping(std::chrono::steady_clock::time_point deadline) {
   using std::chrono::milliseconds;
   for (;;) {
@@ -42,6 +50,29 @@ void WaitUntilPumping(std::chrono::steady_clock::time_point deadline) {
       t_pump->WaitForEvent(left);
     }
   }
+}
+
+bool DelayWithEvents(int amount, long long unit) {
+  double perUnit = static_cast<double>(unit);
+  if (unit == 0)
+    perUnit = 1;
+  if (unit == 1)
+    perUnit = 1000;
+  if (unit == 2)
+    perUnit = 60000;
+  if (unit == 3)
+    perUnit = 3600000;
+  // The wait is counted in 100 ns ticks like a waitable timer's due time; a due time that is not
+  // positive has already passed. Waits beyond a century are cut to one (a time_point must not overflow).
+  const double ticks = std::trunc(static_cast<double>(amount) * perUnit * 10000.0);
+  constexpr double kCentury = 100.0 * 365 * 24 * 3600 * 1e7;
+  using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          Ticks(static_cast<long long>(std::isnan(ticks) ? 0 : std::clamp(ticks, 0.0, kCentury))));
+  WaitUntilPumping(deadline);
+  return true;
 }
 
 }  // namespace jiema

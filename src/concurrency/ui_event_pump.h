@@ -45,8 +45,17 @@ class ScopedUiEventPump {
 // Processes the calling thread's pending UI events once; does nothing on a thread without a pump.
 void ProcessPendingUiEvents();
 
+// What a reader of a list does after each item (TextBetweenAll's afterEachItem): processes the
+// calling thread's pending UI events three times.
+void PumpBetweenItems();
+
 // Waits until `deadline` on a monotonic clock, processing the calling thread's UI events meanwhile
 // when it has a pump; a plain sleep otherwise.
 void WaitUntilPumping(std::chrono::steady_clock::time_point deadline);
+
+// Waits `amount` units (unit 0: ms, 1: s, 2: min, 3: h, other: that many ms per unit) while the
+// calling thread's UI events keep being processed (a plain wait on a thread without a pump). Always
+// returns true.
+bool DelayWithEvents(int amount, long long unit = 0);
 
 }  // namespace jiema

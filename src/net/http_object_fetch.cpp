@@ -3,10 +3,10 @@
 #include <climits>
 #include <optional>
 
-#include "net/cp936.h"
 #include "net/http_cookies.h"
 #include "net/http_limits.h"
 #include "net/http_rules.h"
+#include "text/cp936.h"
 
 namespace jiema {
 namespace {

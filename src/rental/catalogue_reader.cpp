@@ -1,8 +1,9 @@
 #include "rental/catalogue_reader.h"
 
-#include "net/regex_object.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
+#include "concurrency/ui_event_pump.h"
+#include "text/regex_object.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema {
 namespace {
@@ -21,7 +22,7 @@ std::string ProjectItem(std::string_view name, std::string_view price) {
 
 CatalogueList<PanelOneProject> ReadPanelOneProjects(std::string_view reply) {
   std::vector<std::string> objects;
-  TextBetweenAll(reply, "{", "}", objects, false, 0, {}, "}");
+  TextBetweenAll(reply, "{", "}", objects, false, 0, {}, "}", false, false, 1, PumpBetweenItems);
   CatalogueList<PanelOneProject> list;
   list.entries.reserve(objects.size());
   list.items.reserve(objects.size());
@@ -36,7 +37,7 @@ CatalogueList<PanelOneProject> ReadPanelOneProjects(std::string_view reply) {
 
 CatalogueList<PanelTwoProject> ReadPanelTwoProjects(std::string_view reply) {
   std::vector<std::string> objects;
-  TextBetweenAll(reply, "{\"id", "}", objects);
+  TextBetweenAll(reply, "{\"id", "}", objects, false, 0, {}, {}, false, false, 1, PumpBetweenItems);
   CatalogueList<PanelTwoProject> list;
   list.entries.reserve(objects.size());
   list.items.reserve(objects.size());
@@ -50,7 +51,7 @@ CatalogueList<PanelTwoProject> ReadPanelTwoProjects(std::string_view reply) {
 
 CatalogueList<CountryEntry> ReadCountries(std::string_view reply) {
   std::vector<std::string> objects;
-  TextBetweenAll(reply, "{\"id", "}", objects);
+  TextBetweenAll(reply, "{\"id", "}", objects, false, 0, {}, {}, false, false, 1, PumpBetweenItems);
   CatalogueList<CountryEntry> list;
   list.entries.reserve(objects.size());
   list.items.reserve(objects.size());

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "net/regex_object.h"
-#include "net/reply_text.h"
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
+#include "text/regex_object.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 namespace {

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> ChannelItems() {
   std::vector<std::string> items;
   for (const Channel& channel : kPanelOneChannels) {
-    items.push_back(rental_text::ToLocal(channel.utf8Name));
+    items.push_back(Local(channel.utf8Name));
   }
   return items;
 }

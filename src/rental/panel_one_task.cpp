@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "net/reply_text.h"
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
+#include "rental/poll_loop.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 namespace {
@@ -83,44 +84,20 @@ void RunCycle(RentalContext& context, bool specified) {
     return;
   }
 
-  const int polls = task_steps::CountValue(panel.pollCount.Text());
-  std::string held;
-  for (int n = 1; n <= polls; ++n) {
-    if (std::optional<std::string> command = task_steps::TakeRowCommand(context, list, row)) {
-      held = std::move(*command);
-      break;
-    }
-    if (!task_steps::WaitForNextPoll(context, list, row)) {
-      return;
-    }
-    task_steps::WritePollState(list, row, n);
-    const PanelOneChoice now = WithFallback(ReadChoice(context), atRent);
-    if (now.channel == nullptr) {
-      continue;
-    }
-    const std::string message =
-        context.numbers.GetMessage(now.project.value_or(PanelOneProject{}).projectId, phone,
-                                   now.channel->selector, orderId, now.name, now.price);
-    if (Contains(message, JIEMA_TEXT("获取成功"))) {
-      list.SetCell(row, kColumnCode, TextBetween(message, "code\":\"", "\""));
-      held = TextBetween(message, "\",\"message\":\"", "\"");
-      list.SetCell(row, kColumnSms, held);
-      break;
-    }
-  }
-
-  if (!held.empty() || !list.IsCurrentList(row)) {
-    // An SMS or a hand command ended it, or a release-all has already given the number back.
-    return;
-  }
-  const PanelOneChoice now = WithFallback(ReadChoice(context), atRent);
-  if (now.channel == nullptr) {
-    return;
-  }
-  list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
-  context.numbers.CancelPhone(now.project.value_or(PanelOneProject{}).projectId, phone,
-                              now.channel->selector);
-  task_steps::CountFailure(context, panel.status);
+  const PollPlan plan{list,
+                      panel.status,
+                      task_steps::CountValue(panel.pollCount.Text()),
+                      [&context, &atRent]() -> std::optional<NumberTarget> {
+                        const PanelOneChoice now = WithFallback(ReadChoice(context), atRent);
+                        if (now.channel == nullptr) {
+                          return std::nullopt;
+                        }
+                        return NumberTarget{now.project.value_or(PanelOneProject{}).projectId,
+                                            now.channel->selector, now.name, now.price};
+                      },
+                      {"code\":\"", "\""},
+                      {"\",\"message\":\"", "\""}};
+  PollUntilMessage(context, plan, row, phone, orderId);
 }
 
 }  // namespace

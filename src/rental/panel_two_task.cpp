@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "net/reply_text.h"
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
+#include "rental/poll_loop.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 namespace {
@@ -54,33 +55,15 @@ void PanelTwoTask(RentalContext& context) {
     return;
   }
 
-  const int polls = task_steps::CountValue(panel.pollCount.Text());
-  std::string held;
-  for (int n = 1; n <= polls; ++n) {
-    if (std::optional<std::string> command = task_steps::TakeRowCommand(context, list, row)) {
-      held = std::move(*command);
-      break;
-    }
-    if (!task_steps::WaitForNextPoll(context, list, row)) {
-      return;
-    }
-    task_steps::WritePollState(list, row, n);
-    const std::string message = context.numbers.GetMessage(ProjectIdNow(context, projectId), phone,
-                                                           kPanelTwoSelector, orderId, "", "");
-    if (Contains(message, JIEMA_TEXT("获取成功"))) {
-      list.SetCell(row, kColumnCode, TextBetween(message, "message\":\"", "\""));
-      held = TextBetween(message, "data\":{\"", "}");
-      list.SetCell(row, kColumnSms, held);
-      break;
-    }
-  }
-
-  if (!held.empty() || !list.IsCurrentList(row)) {
-    return;
-  }
-  list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
-  context.numbers.CancelPhone(ProjectIdNow(context, projectId), phone, kPanelTwoSelector);
-  task_steps::CountFailure(context, panel.status);
+  const PollPlan plan{list,
+                      panel.status,
+                      task_steps::CountValue(panel.pollCount.Text()),
+                      [&context, &projectId]() -> std::optional<NumberTarget> {
+                        return NumberTarget{ProjectIdNow(context, projectId), kPanelTwoSelector, "", ""};
+                      },
+                      {"message\":\"", "\""},
+                      {"data\":{\"", "}"}};
+  PollUntilMessage(context, plan, row, phone, orderId);
 }
 
 void OnPanelTwoGetNumbers(RentalContext& context) {

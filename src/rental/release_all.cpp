@@ -50,12 +50,4 @@ void OnReleaseAll(RentalContext& context, Panel panel) {
   ReleaseAllRows(context, panel);
 }
 
-bool CloseRental(RentalContext& context, std::chrono::milliseconds limit) {
-  context.threads.BeginShutdown();
-  const bool ended = context.threads.WaitAllEnded(limit);
-  // Every panel-one task has ended, so the list holds every number panel one rented.
-  ReleaseAllRows(context, Panel::kOne);
-  return FinishPanelOneRun(context, limit) && ended;
-}
-
 }  // namespace jiema

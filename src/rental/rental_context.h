@@ -19,7 +19,8 @@ class ThreadObject;
 inline constexpr std::chrono::milliseconds kPollWait{3000};
 
 // The process-wide objects the rental workflows work with, handed in explicitly so that tests can build
-// their own set. The owner keeps every one of them alive until `ShutdownRental` has returned.
+// their own set. The owner keeps every one of them alive until `CloseRental` (rental/rental_lifetime.h) has
+// returned.
 struct RentalContext {
   MainModels& models;
   Catalogues& catalogues;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/cp936.h"
+
 // The user-visible and protocol texts of the rental workflows, as local code-page bytes. The source
 // holds them in UTF-8; each is converted once, on first use.
 namespace jiema::rental_text {
@@ -18,11 +20,9 @@ struct Literal {
   char utf8[N];
 };
 
-std::string ToLocal(std::string_view utf8);
-
 template <Literal L>
 const std::string& Local() {
-  static const std::string converted = ToLocal(std::string_view(L.utf8, sizeof(L.utf8) - 1));
+  static const std::string converted = ::jiema::Local(std::string_view(L.utf8, sizeof(L.utf8) - 1));
   return converted;
 }
 

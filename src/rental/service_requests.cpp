@@ -41,4 +41,44 @@ std::string ApiCatalogueRequests::Post(std::string_view path, const std::string&
   return PostByObject(http_, apiBaseUrl_ + std::string(path), body, token_());
 }
 
+void ObservedNumberRequests::Sending(Kind, std::string_view) {}
+
+void ObservedNumberRequests::Observe(Kind, std::string_view, const std::string&) {}
+
+std::string ObservedNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
+                                             int phoneGiven, std::string_view phone,
+                                             std::string_view nameOrCountryCode, std::string_view price,
+                                             std::string_view countryId) {
+  Sending(Kind::kGetPhone, phone);
+  std::string reply =
+      inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
+  Observe(Kind::kGetPhone, phone, reply);
+  return reply;
+}
+
+std::string ObservedNumberRequests::GetMessage(std::string_view projectId, std::string_view phone,
+                                               int selector, std::string_view orderId,
+                                               std::string_view projectName, std::string_view price) {
+  Sending(Kind::kGetMessage, phone);
+  std::string reply = inner_.GetMessage(projectId, phone, selector, orderId, projectName, price);
+  Observe(Kind::kGetMessage, phone, reply);
+  return reply;
+}
+
+std::string ObservedNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone,
+                                                int selector) {
+  Sending(Kind::kCancelPhone, phone);
+  std::string reply = inner_.CancelPhone(projectId, phone, selector);
+  Observe(Kind::kCancelPhone, phone, reply);
+  return reply;
+}
+
+std::string ObservedNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
+                                               int selector) {
+  Sending(Kind::kBlackPhone, phone);
+  std::string reply = inner_.BlackPhone(projectId, phone, selector);
+  Observe(Kind::kBlackPhone, phone, reply);
+  return reply;
+}
+
 }  // namespace jiema

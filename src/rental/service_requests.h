@@ -29,6 +29,33 @@ class ApiNumberRequests : public NumberRequests {
   const NumberApiClient& client_;
 };
 
+// Passes every number request on to `inner`, showing it to Sending and its reply to Observe: the front ends
+// and tests that keep a record of what was sent derive from it.
+class ObservedNumberRequests : public NumberRequests {
+ public:
+  enum class Kind { kGetPhone, kGetMessage, kCancelPhone, kBlackPhone };
+
+  explicit ObservedNumberRequests(NumberRequests& inner) : inner_(inner) {}
+
+  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
+                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
+                       std::string_view countryId) override;
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId, std::string_view projectName,
+                         std::string_view price) override;
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+
+ protected:
+  // Called on the requesting thread just before the request goes to `inner` (Sending) and once it
+  // has replied (Observe); `phone` is the number as sent. Both do nothing unless overridden.
+  virtual void Sending(Kind kind, std::string_view phone);
+  virtual void Observe(Kind kind, std::string_view phone, const std::string& reply);
+
+ private:
+  NumberRequests& inner_;
+};
+
 // The catalogue endpoints: "/api/project" and "/api/country", posted with HttpObjectFetch and the
 // session's bearer token (read at each call).
 class ApiCatalogueRequests : public CatalogueRequests {

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "concurrency/lock_object.h"
-#include "net/text_search.h"
 #include "rental/rental_texts.h"
+#include "text/text_search.h"
 
 namespace jiema::task_steps {
 

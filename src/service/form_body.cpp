@@ -1,6 +1,6 @@
 #include "service/form_body.h"
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema {
 

@@ -1,6 +1,6 @@
 #include "service/http_routines.h"
 
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
 #include "service/form_body.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 namespace {

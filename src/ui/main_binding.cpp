@@ -13,6 +13,7 @@
 #include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
+#include "rental/rental_lifetime.h"
 #include "rental/row_commands.h"
 #include "ui/model_links.h"
 #include "ui/ui_text.h"

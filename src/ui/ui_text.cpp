@@ -1,6 +1,6 @@
 #include "ui/ui_text.h"
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema::ui {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "chaos_requests.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema::chaos {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rental/rental_ports.h"
+#include "rental/service_requests.h"
 
 namespace jiema::chaos {
 
@@ -19,19 +20,10 @@ struct CancelCall {
   ReleaseReply reply = ReleaseReply::kOther;
 };
 
-class RecordingRequests : public NumberRequests {
+class RecordingRequests : public ObservedNumberRequests {
  public:
   RecordingRequests(NumberRequests& inner, std::thread::id windowThread)
-      : inner_(inner), windowThread_(windowThread) {}
-
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+      : ObservedNumberRequests(inner), windowThread_(windowThread) {}
 
   int RentCalls() const;
   int PollCalls() const;
@@ -40,7 +32,8 @@ class RecordingRequests : public NumberRequests {
   std::vector<CancelCall> Cancels() const;
 
  private:
-  NumberRequests& inner_;
+  void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
+
   std::thread::id windowThread_;
   mutable std::mutex mutex_;
   int rentCalls_ = 0;

@@ -18,18 +18,19 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "net/http_object_fetch.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
+#include "rental/rental_lifetime.h"
 #include "rental/row_commands.h"
 #include "rental/service_requests.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema::chaos {
 namespace {
@@ -74,22 +75,19 @@ std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {
 
 struct Rig {
   Rig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests, int timeScale)
-      : catalogues(models.one.project, models.two.project, models.two.country),
-        context{models,  catalogues, run, numberRequests, catalogueRequests, ui, rowLock, pool,
-                monitor, threads,    {}} {
+      : objects(numberRequests, catalogueRequests, ui) {
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
     };
   }
-  MainModels models;
-  Catalogues catalogues;
-  RunState run;
   QuietUi ui;
-  LockObject rowLock;
-  ThreadPool pool;
-  ThreadObject monitor;
-  WorkerThreads threads;
-  RentalContext context;
+  RentalObjects objects;
+  MainModels& models = objects.models();
+  Catalogues& catalogues = objects.catalogues();
+  RunState& run = objects.run();
+  ThreadPool& pool = objects.pool();
+  WorkerThreads& threads = objects.threads();
+  RentalContext& context = objects.context();
 };
 
 class User {

@@ -2,9 +2,9 @@
 // simulated service.
 #include "app/credential_store.h"
 #include "cli_fixture.h"
-#include "net/cp936.h"
 #include "platform/profile_file.h"
 #include "product_version.h"
+#include "text/cp936.h"
 
 namespace jiema::testing {
 namespace {

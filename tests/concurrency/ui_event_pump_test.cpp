@@ -50,5 +50,35 @@ TEST(UiEventPump, WaitWithoutPumpIsAPlainSleep) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms);
 }
 
+TEST(UiEventPump, PumpBetweenItemsProcessesThreeTimes) {
+  CountingPump pump;
+  ScopedUiEventPump scope(&pump);
+  PumpBetweenItems();
+  EXPECT_EQ(pump.processed, 3);
+}
+
+TEST(DelayWithEventsTest, WaitsWithoutAPump) {
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_TRUE(DelayWithEvents(30));
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
+}
+
+TEST(DelayWithEventsTest, UnitsScaleTheAmount) {
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_TRUE(DelayWithEvents(3, 10));  // 10 ms per unit
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
+  EXPECT_TRUE(DelayWithEvents(0, 3));
+  EXPECT_TRUE(DelayWithEvents(-5, 1));
+}
+
+TEST(DelayWithEventsTest, ProcessesUiEventsWhileWaiting) {
+  CountingPump pump;
+  ScopedUiEventPump scope(&pump);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_TRUE(DelayWithEvents(20));
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
+  EXPECT_GT(pump.processed, 0);
+}
+
 }  // namespace
 }  // namespace jiema

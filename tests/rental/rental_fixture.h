@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "rental/catalogue.h"
-#include "rental/panel_models.h"
 #include "rental/release_all.h"
 #include "rental/rental_context.h"
+#include "rental/rental_lifetime.h"
 #include "rental/rental_texts.h"
 
 namespace jiema::testing {
@@ -86,19 +84,8 @@ class Awaiter {
 // A complete set of the rental workflows' objects around given request ports. The poll wait is scaled
 // down by `timeScale` (3000 ms / timeScale).
 struct RentalRig {
-  RentalRig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequestsIn, int timeScale)
-      : catalogues(models.one.project, models.two.project, models.two.country),
-        context{models,
-                catalogues,
-                run,
-                numberRequestsIn(numberRequests),
-                catalogueRequestsIn,
-                ui,
-                rowLock,
-                pool,
-                monitor,
-                threads,
-                {}} {
+  RentalRig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests, int timeScale)
+      : objects(numberRequests, catalogueRequests, ui) {
     models.feed.SetListener([this] { awaiter.Notify(); });
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
@@ -114,26 +101,24 @@ struct RentalRig {
     return CloseRental(context, std::chrono::seconds(30));
   }
 
-  static NumberRequests& numberRequestsIn(NumberRequests& requests) { return requests; }
-
   std::string Cell(NumberListModel& list, int row, int column) { return list.Cell(row, column); }
 
-  MainModels models;
-  Catalogues catalogues;
-  RunState run;
   RecordingUi ui;
-  LockObject rowLock;
-  ThreadPool pool;
-  ThreadObject monitor;
-  WorkerThreads threads;
-  RentalContext context;
+  RentalObjects objects;
+  MainModels& models = objects.models();
+  Catalogues& catalogues = objects.catalogues();
+  RunState& run = objects.run();
+  ThreadPool& pool = objects.pool();
+  ThreadObject& monitor = objects.monitor();
+  WorkerThreads& threads = objects.threads();
+  RentalContext& context = objects.context();
   Awaiter awaiter;
   bool closed = false;
 };
 
 // Local code-page text of a UTF-8 literal, for expectations.
 inline std::string L(std::string_view utf8) {
-  return rental_text::ToLocal(utf8);
+  return Local(utf8);
 }
 
 }  // namespace jiema::testing

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "concurrency/ui_event_pump.h"
-#include "net/cp936.h"
 #include "net/http_object_fetch.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_one_task.h"
@@ -24,6 +21,9 @@
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema::testing {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/cp936.h"
 #include "service/form_body.h"
 #include "support/fake_http.h"
+#include "text/cp936.h"
 
 namespace jiema {
 namespace {

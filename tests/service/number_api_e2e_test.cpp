@@ -1,10 +1,10 @@
 // NumberApiClient against the simulated service, over real HTTP on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include "net/cp936.h"
-#include "net/reply_text.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "text/cp936.h"
+#include "text/reply_text.h"
 
 namespace jiema {
 namespace {

@@ -10,8 +10,8 @@
 #include <wx/evtloop.h>
 
 #include "app/settings.h"
-#include "net/cp936.h"
 #include "service/http_routines.h"
+#include "text/cp936.h"
 
 namespace jiema::ui::testing {
 

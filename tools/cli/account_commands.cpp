@@ -114,7 +114,7 @@ int RunLogin(const ParsedCommand& command) {
   // password must come back as typed: an empty one means it could not be sealed and was not stored.
   const std::string file = PathText(client.app().credentials().file());
   const SavedCredentials saved = client.app().credentials().Load();
-  if (saved.account.empty() || saved.password != ToLocal(*password)) {
+  if (saved.account.empty() || saved.password != Local(*password)) {
     const std::string why = PrepareConfigFolder(client.app().credentials().file().parent_path());
     WriteErr("jiema-cli: the credentials could not be saved in " + file + (why.empty() ? "" : ": " + why) +
              "\n");

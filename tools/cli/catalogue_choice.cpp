@@ -1,10 +1,10 @@
 #include "catalogue_choice.h"
 
 #include "app/local_text.h"
-#include "net/regex_object.h"
-#include "net/reply_text.h"
 #include "output.h"
 #include "rental/catalogue_search.h"
+#include "text/regex_object.h"
+#include "text/reply_text.h"
 
 namespace jiema::cli {
 namespace {
@@ -72,11 +72,11 @@ bool SearchProjects(RentalSession& session, const PanelChoice& choice, std::stri
   if (choice.panel == Panel::kOne) {
     models.tab.SetCurrent(kTabPanelOne);
     models.one.platform.Select(choice.channel);
-    models.one.keyword.SetText(ToLocal(choice.keyword));
+    models.one.keyword.SetText(Local(choice.keyword));
     PanelOneProjectSearch(context);
   } else {
     models.tab.SetCurrent(kTabPanelTwo);
-    models.two.projectKeyword.SetText(ToLocal(choice.keyword));
+    models.two.projectKeyword.SetText(Local(choice.keyword));
     PanelTwoProjectSearch(context);
   }
   return Answered(session, error);
@@ -84,7 +84,7 @@ bool SearchProjects(RentalSession& session, const PanelChoice& choice, std::stri
 
 bool SearchCountries(RentalSession& session, const std::string& keyword, std::string& error) {
   session.models().tab.SetCurrent(kTabPanelTwo);
-  session.models().two.countryKeyword.SetText(ToLocal(keyword));
+  session.models().two.countryKeyword.SetText(Local(keyword));
   CountrySearch(session.context());
   return Answered(session, error);
 }
@@ -129,7 +129,7 @@ bool ChooseCountry(RentalSession& session, const std::string& code) {
     combo.Select(0);
     return combo.Selected() == 0;
   }
-  const std::string wanted = ToLocal(code);
+  const std::string wanted = Local(code);
   const std::vector<CountryEntry> entries = session.context().catalogues.countries.Entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].code == wanted) {

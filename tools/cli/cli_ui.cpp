@@ -64,7 +64,7 @@ void CliUi::SetClipboard(const std::string&) {
 }
 
 void CliUi::Type(WindowId window, std::string_view control, std::string_view utf8) {
-  SetControlText(window, control, ToLocal(utf8));
+  SetControlText(window, control, Local(utf8));
 }
 
 bool CliUi::WasClosed(WindowId window) const {

@@ -1,8 +1,8 @@
 #include "live_view.h"
 
 #include "app/local_text.h"
-#include "net/reply_text.h"
 #include "output.h"
+#include "text/reply_text.h"
 
 namespace jiema::cli {
 namespace {

@@ -4,8 +4,8 @@
 #include "app/local_text.h"
 #include "catalogue_choice.h"
 #include "commands.h"
-#include "net/reply_text.h"
 #include "output.h"
+#include "text/reply_text.h"
 
 namespace jiema::cli {
 namespace {
@@ -43,7 +43,7 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
   RentalContext& context = session.context();
   NumberListModel& list = choice.panel == Panel::kOne ? context.models.one.list : context.models.two.list;
   NumberRowCells cells;
-  cells[kColumnPhone] = ToLocal(phone);
+  cells[kColumnPhone] = Local(phone);
   list.AppendRow(cells);
   list.SetSelection(0, {0});
   if (blacklist) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema::cli {
 namespace {
@@ -79,10 +79,6 @@ int CellsOf(char32_t code) {
 
 std::string FromLocal(std::string_view local) {
   return Cp936ToUtf8(local);
-}
-
-std::string ToLocal(std::string_view utf8) {
-  return Utf8ToCp936(utf8);
 }
 
 void WriteOut(std::string_view utf8) {

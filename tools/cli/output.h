@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cp936.h"  // Local()
+
 // How jiema-cli writes: results to standard output, diagnostics to standard error, both UTF-8. The
 // core's texts are code page 936 and are converted on the way out.
 namespace jiema::cli {
 
-// Code page 936 (the core's texts) to UTF-8 and back.
+// Code page 936 (the core's texts) to UTF-8; the way back is Local() (text/cp936.h).
 std::string FromLocal(std::string_view local);
-std::string ToLocal(std::string_view utf8);
 
 // Writes whole texts; each call is one write under a lock, so lines of several threads never mix.
 void WriteOut(std::string_view utf8);

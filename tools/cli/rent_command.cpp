@@ -140,7 +140,7 @@ bool PreparePanel(RentalSession& session, const RentOptions& options, std::strin
     models.one.count.SetText(std::to_string(options.count));
     models.one.pollCount.SetText(std::to_string(options.polls));
     if (options.phone) {
-      models.one.specifiedPhone.SetText(ToLocal(*options.phone));
+      models.one.specifiedPhone.SetText(Local(*options.phone));
     }
     return true;
   }

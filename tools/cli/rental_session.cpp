@@ -1,37 +1,13 @@
 #include "rental_session.h"
 
-#include "rental/panel_one_run.h"
-
 namespace jiema::cli {
 
-std::string RecordingNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
-                                              int phoneGiven, std::string_view phone,
-                                              std::string_view nameOrCountryCode, std::string_view price,
-                                              std::string_view countryId) {
-  return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price,
-                         countryId);
-}
-
-std::string RecordingNumberRequests::GetMessage(std::string_view projectId, std::string_view phone,
-                                                int selector, std::string_view orderId,
-                                                std::string_view projectName, std::string_view price) {
-  return inner_.GetMessage(projectId, phone, selector, orderId, projectName, price);
-}
-
-std::string RecordingNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone,
-                                                 int selector) {
-  std::string reply = inner_.CancelPhone(projectId, phone, selector);
+void RecordingNumberRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
+  if (kind != Kind::kCancelPhone && kind != Kind::kBlackPhone) {
+    return;
+  }
   std::lock_guard lock(mutex_);
-  released_.push_back({std::string(phone), reply});
-  return reply;
-}
-
-std::string RecordingNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
-                                                int selector) {
-  std::string reply = inner_.BlackPhone(projectId, phone, selector);
-  std::lock_guard lock(mutex_);
-  blacklisted_.push_back({std::string(phone), reply});
-  return reply;
+  (kind == Kind::kCancelPhone ? released_ : blacklisted_).push_back({std::string(phone), reply});
 }
 
 std::vector<RecordingNumberRequests::Sent> RecordingNumberRequests::Released() const {
@@ -64,35 +40,24 @@ std::string RecordingCatalogueRequests::LastReply() const {
 }
 
 RentalSession::RentalSession(Client& client)
-    : catalogues_(models_.one.project, models_.two.project, models_.two.country),
-      apiNumbers_(client.app().numbers()),
+    : apiNumbers_(client.app().numbers()),
       recording_(apiNumbers_),
       catalogueRequests_(
           client.app().settings().ApiBaseUrl, [&client] { return client.app().session().token(); },
           SystemHttpRoutines()),
       recordingCatalogue_(catalogueRequests_),
-      context_{models_, catalogues_, run_,     recording_, recordingCatalogue_, client.ui(), rowLock_,
-               pool_,   monitor_,    threads_, {}} {}
-
-RentalSession::~RentalSession() {
-  if (!ended_) {
-    EndWithoutRelease();
-  }
-}
+      objects_(recording_, recordingCatalogue_, client.ui()) {}
 
 bool RentalSession::EndWithoutRelease() {
-  ended_ = true;
-  threads_.BeginShutdown();
-  const bool ended = threads_.WaitAllEnded(kEndLimit);
-  return FinishPanelOneRun(context_, kEndLimit) && ended;
+  return EndRentalWithoutRelease(objects_.context(), kEndLimit);
 }
 
 bool RentalSession::ReleaseAllAndClose(Panel panel) {
-  ended_ = true;
-  OnReleaseAll(context_, panel);
-  const bool closed = CloseRental(context_, kEndLimit);
+  RentalContext& context = objects_.context();
+  OnReleaseAll(context, panel);
+  const bool closed = CloseRental(context, kEndLimit);
   if (panel == Panel::kTwo) {
-    ReleaseAllRows(context_, Panel::kTwo);
+    ReleaseAllRows(context, Panel::kTwo);
   }
   return closed;
 }

@@ -13,36 +13,29 @@
 #include "rental/panel_models.h"
 #include "rental/release_all.h"
 #include "rental/rental_context.h"
+#include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
 
 namespace jiema::cli {
 
 // The number requests of the workflows, passed on to the service; the replies to release and
 // blacklist requests are kept, since the workflows themselves do not look at them.
-class RecordingNumberRequests : public NumberRequests {
+class RecordingNumberRequests : public ObservedNumberRequests {
  public:
   struct Sent {
     std::string phone;  // as sent (code page 936)
     std::string reply;  // the reply text, empty when the request failed
   };
 
-  explicit RecordingNumberRequests(NumberRequests& inner) : inner_(inner) {}
-
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  using ObservedNumberRequests::ObservedNumberRequests;
 
   // Release and blacklist requests in the order they were sent.
   std::vector<Sent> Released() const;
   std::vector<Sent> Blacklisted() const;
 
  private:
-  NumberRequests& inner_;
+  void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
+
   mutable std::mutex mutex_;
   std::vector<Sent> released_;
   std::vector<Sent> blacklisted_;
@@ -69,16 +62,15 @@ class RecordingCatalogueRequests : public CatalogueRequests {
 
 // The main window's rental side for one command: the panel models, the catalogues, the run state and
 // the process-wide lock, pool, thread object and worker threads, wired to the service through the
-// client's session. Ends every task before it is destroyed.
+// client's session. Ends every task before it is destroyed (RentalObjects).
 class RentalSession {
  public:
   explicit RentalSession(Client& client);
-  ~RentalSession();
   RentalSession(const RentalSession&) = delete;
   RentalSession& operator=(const RentalSession&) = delete;
 
-  RentalContext& context() { return context_; }
-  MainModels& models() { return models_; }
+  RentalContext& context() { return objects_.context(); }
+  MainModels& models() { return objects_.models(); }
   RecordingNumberRequests& requests() { return recording_; }
   RecordingCatalogueRequests& catalogueRequests() { return recordingCatalogue_; }
 
@@ -94,19 +86,11 @@ class RentalSession {
  private:
   static constexpr std::chrono::seconds kEndLimit{60};
 
-  MainModels models_;
-  Catalogues catalogues_;
-  RunState run_;
-  LockObject rowLock_;
-  ThreadPool pool_;
-  ThreadObject monitor_;
-  WorkerThreads threads_;
   ApiNumberRequests apiNumbers_;
   RecordingNumberRequests recording_;
   ApiCatalogueRequests catalogueRequests_;
   RecordingCatalogueRequests recordingCatalogue_;
-  RentalContext context_;
-  bool ended_ = false;
+  RentalObjects objects_;  // ends every task, releasing nothing, unless a command ended the run
 };
 
 }  // namespace jiema::cli

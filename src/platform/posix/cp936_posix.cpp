@@ -1,4 +1,4 @@
-#include "net/cp936.h"
+#include "platform/cp936.h"
 #include "platform/posix/cp936_tables.h"
 
 namespace jiema {

@@ -10,35 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ini_syntax.h"
 #include "platform/posix/private_files.h"
 #include "platform/profile_file.h"
 
 namespace jiema {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-// Section and key names compare as the Windows profile API compares them: ASCII letters
-// case-insensitively, every other byte exactly.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+using ini::SameName;
+using ini::Trim;
 
 std::vector<std::string> SplitLines(const std::string& content) {
   std::vector<std::string> lines;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "net/cp936.h"
+#include "platform/cp936.h"
 
 namespace jiema {
 namespace {

@@ -1,10 +1,10 @@
 #include <utility>
 
-#include "net/cp936.h"
-#include "net/ecmascript_string.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
-#include "net/unescape_unicode_paths.h"
+#include "text/cp936.h"
+#include "text/ecmascript_string.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
+#include "text/unescape_unicode_paths.h"
 
 // UnescapeUnicode reads a reply the way a script engine would read it as a string literal:
 //   "function xx(){var x='" + text + "';return unescape(x);}"

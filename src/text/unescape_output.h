@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/cp936_cells.h"
-#include "net/unescape_readers.h"
+#include "text/cp936_cells.h"
+#include "text/unescape_readers.h"
 
 // The last stage of the one-pass UnescapeUnicode (unescape_one_pass.cpp).
 namespace jiema::detail {

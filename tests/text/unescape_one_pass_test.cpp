@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "net/reply_text.h"
-#include "net/unescape_unicode_paths.h"
+#include "text/reply_text.h"
+#include "text/unescape_unicode_paths.h"
 
 namespace jiema {
 namespace {

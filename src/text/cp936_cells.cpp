@@ -1,9 +1,9 @@
-#include "net/cp936_cells.h"
+#include "text/cp936_cells.h"
 
 #include <string>
 
-#include "net/cp936.h"
-#include "net/text_search.h"
+#include "text/cp936.h"
+#include "text/text_search.h"
 
 namespace jiema {
 namespace {

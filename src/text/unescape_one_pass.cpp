@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "net/cp936_cells.h"
-#include "net/text_search.h"
-#include "net/unescape_output.h"
-#include "net/unescape_readers.h"
-#include "net/unescape_unicode_paths.h"
+#include "text/cp936_cells.h"
+#include "text/text_search.h"
+#include "text/unescape_output.h"
+#include "text/unescape_readers.h"
+#include "text/unescape_unicode_paths.h"
 
 // UnescapeUnicode in one pass over the bytes. The stepwise path makes six passes and two UTF-16
 // copies of the text; here each stage pulls from the one before it as it goes:

@@ -1,4 +1,4 @@
-#include "net/ecmascript_string.h"
+#include "text/ecmascript_string.h"
 
 // Where this departs from the JScript of older Windows versions: JScript read "\v" as a plain "v"
 // and did not count U+2028/U+2029 as line terminators (so a backslash before one kept it). We follow

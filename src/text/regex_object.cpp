@@ -1,10 +1,10 @@
-#include "net/regex_object.h"
+#include "text/regex_object.h"
 
 #include <regex>
 #include <vector>
 
-#include "net/cp936.h"
-#include "net/text_search.h"
+#include "text/cp936.h"
+#include "text/text_search.h"
 
 // The engine is std::wregex with the ECMAScript grammar. Subjects come from code page 936, whose
 // characters all lie in the Basic Multilingual Plane, so one wchar_t is one UTF-16 code unit on

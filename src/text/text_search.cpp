@@ -1,4 +1,4 @@
-#include "net/text_search.h"
+#include "text/text_search.h"
 
 #include <cstddef>
 #include <cstdint>

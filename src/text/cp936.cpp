@@ -1,4 +1,4 @@
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 #include <cstdint>
 
@@ -104,6 +104,10 @@ std::string Utf8ToCp936(std::string_view text) {
     }
   }
   return Utf16ToCp936(units);
+}
+
+std::string Local(std::string_view utf8) {
+  return Utf8ToCp936(utf8);
 }
 
 }  // namespace jiema

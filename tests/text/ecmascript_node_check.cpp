@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "net/cp936.h"
-#include "net/ecmascript_string.h"
-#include "net/reply_text.h"
-#include "net/text_search.h"
+#include "text/cp936.h"
+#include "text/ecmascript_string.h"
+#include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace {
 

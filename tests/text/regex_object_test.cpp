@@ -1,10 +1,10 @@
-#include "net/regex_object.h"
+#include "text/regex_object.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "net/case_name.h"
+#include "text/case_name.h"
 
 namespace jiema {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
-#include "net/case_name.h"
+#include "text/case_name.h"
 
 namespace jiema {
 namespace {

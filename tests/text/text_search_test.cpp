@@ -1,4 +1,4 @@
-#include "net/text_search.h"
+#include "text/text_search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "net/case_name.h"
+#include "text/case_name.h"
 
 namespace jiema {
 namespace {

@@ -1,5 +1,5 @@
 // The one-character tables against the whole-text conversions they are sampled from.
-#include "net/cp936_cells.h"
+#include "text/cp936_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 namespace jiema {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "net/cp936_cells.h"
-#include "net/text_search.h"
+#include "text/cp936_cells.h"
+#include "text/text_search.h"
 
 // The first stages of the one-pass UnescapeUnicode (unescape_one_pass.cpp): the prepared text and
 // the literal, read one unit at a time. Readers are small values; a copy reads ahead without moving

@@ -1,11 +1,11 @@
-#include "net/cp936.h"
+#include "text/cp936.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "net/case_name.h"
+#include "text/case_name.h"
 
 namespace jiema {
 namespace {

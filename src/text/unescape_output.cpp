@@ -1,4 +1,4 @@
-#include "net/unescape_output.h"
+#include "text/unescape_output.h"
 
 namespace jiema::detail {
 

@@ -1,14 +1,11 @@
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "concurrency/ui_event_pump.h"
-
-#include "net/case_name.h"
+#include "text/case_name.h"
 
 namespace jiema {
 namespace {
@@ -81,24 +78,14 @@ TEST(TextBetweenAllTest, OptionsShapeTheItems) {
   EXPECT_TRUE(list.empty());
 }
 
-class CountingPump : public UiEventPump {
- public:
-  void ProcessPending() override { ++processed; }
-  void WaitForEvent(std::chrono::milliseconds limit) override {
-    // Stands in for a UI loop's wait: an event arrives at once.
-    (void)limit;
-    ++waits;
-  }
-  int processed = 0;
-  int waits = 0;
-};
+int itemsSeen = 0;
 
-TEST(TextBetweenAllTest, ProcessesUiEventsThreeTimesPerItem) {
-  CountingPump pump;
-  ScopedUiEventPump scope(&pump);
+TEST(TextBetweenAllTest, CallsTheHookAfterEachItem) {
+  itemsSeen = 0;
   std::vector<std::string> list;
-  TextBetweenAll("[a][b]", "[", "]", list);
-  EXPECT_EQ(pump.processed, 6);
+  EXPECT_EQ(
+      TextBetweenAll("[a][b][c", "[", "]", list, false, 0, {}, {}, false, false, 1, [] { ++itemsSeen; }), 2);
+  EXPECT_EQ(itemsSeen, 2);
 }
 
 struct AfterCase {
@@ -142,29 +129,6 @@ TEST(IsAllDigitsTest, OnlyAsciiDigits) {
       IsAllDigits(std::string("1\0"
                               "2",
                               3)));
-}
-
-TEST(DelayWithEventsTest, WaitsWithoutAPump) {
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_TRUE(DelayWithEvents(30));
-  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
-}
-
-TEST(DelayWithEventsTest, UnitsScaleTheAmount) {
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_TRUE(DelayWithEvents(3, 10));  // 10 ms per unit
-  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
-  EXPECT_TRUE(DelayWithEvents(0, 3));
-  EXPECT_TRUE(DelayWithEvents(-5, 1));
-}
-
-TEST(DelayWithEventsTest, ProcessesUiEventsWhileWaiting) {
-  CountingPump pump;
-  ScopedUiEventPump scope(&pump);
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_TRUE(DelayWithEvents(20));
-  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
-  EXPECT_GT(pump.processed, 0);
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
-#include "net/reply_text.h"
+#include "text/reply_text.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
-#include "concurrency/ui_event_pump.h"
-#include "net/text_search.h"
+#include "text/text_search.h"
 
 namespace jiema {
 namespace {
@@ -43,7 +40,8 @@ std::string TextBetween(std::string_view text, std::string_view left, std::strin
 
 int TextBetweenAll(std::string_view text, std::string_view left, std::string_view right,
                    std::vector<std::string>& list, bool ignoreCase, int limit, std::string_view prefix,
-                   std::string_view suffix, bool keepLeft, bool keepRight, int start) {
+                   std::string_view suffix, bool keepLeft, bool keepRight, int start,
+                   void (*afterEachItem)()) {
   list.clear();
   int position = start;
   for (;;) {
@@ -66,8 +64,8 @@ int TextBetweenAll(std::string_view text, std::string_view left, std::string_vie
       item += right;
     if (limit == 0 || static_cast<long long>(item.size()) < limit)
       list.push_back(std::move(item));
-    for (int i = 0; i < 3; ++i)
-      ProcessPendingUiEvents();
+    if (afterEachItem != nullptr)
+      afterEachItem();
   }
   return static_cast<int>(list.size());
 }
@@ -92,29 +90,6 @@ std::string TextAfterMarker(std::string_view text, std::string_view marker, int 
 
 bool IsAllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool DelayWithEvents(int amount, long long unit) {
-  double perUnit = static_cast<double>(unit);
-  if (unit == 0)
-    perUnit = 1;
-  if (unit == 1)
-    perUnit = 1000;
-  if (unit == 2)
-    perUnit = 60000;
-  if (unit == 3)
-    perUnit = 3600000;
-  // The wait is counted in 100 ns ticks like a waitable timer's due time; a due time that is not
-  // positive has already passed. Waits beyond a century are cut to one (a time_point must not overflow).
-  const double ticks = std::trunc(static_cast<double>(amount) * perUnit * 10000.0);
-  constexpr double kCentury = 100.0 * 365 * 24 * 3600 * 1e7;
-  using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
-  const auto deadline =
-      std::chrono::steady_clock::now() +
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          Ticks(static_cast<long long>(std::isnan(ticks) ? 0 : std::clamp(ticks, 0.0, kCentury))));
-  WaitUntilPumping(deadline);
-  return true;
 }
 
 }  // namespace jiema

@@ -1,0 +1,49 @@
+#include "rental/poll_loop.h"
+
+#include "rental/rental_texts.h"
+#include "rental/task_steps.h"
+#include "text/reply_text.h"
+
+namespace jiema {
+
+void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHandle& row,
+                      const std::string& phone, const std::string& orderId) {
+  NumberListModel& list = plan.list;
+  std::string held;
+  for (int n = 1; n <= plan.polls; ++n) {
+    if (std::optional<std::string> command = task_steps::TakeRowCommand(context, list, row)) {
+      held = std::move(*command);
+      break;
+    }
+    if (!task_steps::WaitForNextPoll(context, list, row)) {
+      return;
+    }
+    task_steps::WritePollState(list, row, n);
+    const std::optional<NumberTarget> target = plan.target();
+    if (!target) {
+      continue;
+    }
+    const std::string message = context.numbers.GetMessage(target->projectId, phone, target->selector,
+                                                           orderId, target->name, target->price);
+    if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
+      list.SetCell(row, kColumnCode, TextBetween(message, plan.code.left, plan.code.right));
+      held = TextBetween(message, plan.sms.left, plan.sms.right);
+      list.SetCell(row, kColumnSms, held);
+      break;
+    }
+  }
+
+  if (!held.empty() || !list.IsCurrentList(row)) {
+    // An SMS or a hand command ended it, or a release-all has already given the number back.
+    return;
+  }
+  const std::optional<NumberTarget> target = plan.target();
+  if (!target) {
+    return;
+  }
+  list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
+  context.numbers.CancelPhone(target->projectId, phone, target->selector);
+  task_steps::CountFailure(context, plan.status);
+}
+
+}  // namespace jiema

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rental/number_list_model.h"
+#include "rental/rental_context.h"
+
+namespace jiema {
+
+// What a poll or the time-out release of a number names: the project, the platform's selector and,
+// for the poll, the project's name and price.
+struct NumberTarget {
+  std::string projectId;
+  int selector = 0;
+  std::string name;
+  std::string price;
+};
+
+// The markers around a field of a reply.
+struct ReplyField {
+  std::string_view left;
+  std::string_view right;
+};
+
+// What differs between the panels' poll loops.
+struct PollPlan {
+  NumberListModel& list;
+  StatusBarModel& status;  // shows the failure count
+  int polls;               // the poll count of the panel
+  // The target named now. Empty when no request can be sent (panel one without a platform): that poll
+  // is skipped and the time-out leaves the row and the number as they are.
+  std::function<std::optional<NumberTarget>()> target;
+  ReplyField code;  // the fields of a "获取成功" reply
+  ReplyField sms;
+};
+
+// The poll loop of a rented number, whose row is `row`: up to `plan.polls` times, take a pending hand
+// command, wait, write "第[n]次", ask for the SMS and stop at "获取成功" with the code and the SMS in
+// the row. When none came (and no command or release-all took the number), writes "已超时释放", gives
+// the number back and counts the failure. Ends at once on the stop flag or the shutdown.
+void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHandle& row,
+                      const std::string& phone, const std::string& orderId);
+
+}  // namespace jiema

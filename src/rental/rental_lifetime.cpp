@@ -1,0 +1,49 @@
+#include "rental/rental_lifetime.h"
+
+#include "concurrency/lock_object.h"
+#include "concurrency/thread_object.h"
+#include "concurrency/thread_pool.h"
+#include "rental/panel_one_run.h"
+#include "rental/release_all.h"
+
+namespace jiema {
+namespace {
+
+// How long the destructor waits for the tasks of a run nobody ended.
+constexpr std::chrono::seconds kEndLimit{60};
+
+}  // namespace
+
+bool CloseRental(RentalContext& context, std::chrono::milliseconds limit) {
+  context.threads.BeginShutdown();
+  const bool ended = context.threads.WaitAllEnded(limit);
+  // Every panel-one task has ended, so the list holds every number panel one rented.
+  ReleaseAllRows(context, Panel::kOne);
+  return FinishPanelOneRun(context, limit) && ended;
+}
+
+bool EndRentalWithoutRelease(RentalContext& context, std::chrono::milliseconds limit) {
+  context.threads.BeginShutdown();
+  const bool ended = context.threads.WaitAllEnded(limit);
+  return FinishPanelOneRun(context, limit) && ended;
+}
+
+RentalObjects::RentalObjects(NumberRequests& numbers, CatalogueRequests& catalogueRequests, RentalUi& ui)
+    : catalogues_(models_.one.project, models_.two.project, models_.two.country),
+      rowLock_(std::make_shared<LockObject>()),
+      pool_(std::make_shared<ThreadPool>()),
+      monitor_(std::make_shared<ThreadObject>()),
+      context_{models_, catalogues_, run_,     numbers, catalogueRequests, ui, *rowLock_,
+               *pool_,  *monitor_,   threads_, {}} {}
+
+RentalObjects::~RentalObjects() {
+  if (!threads_.Closing()) {
+    EndRentalWithoutRelease(context_, kEndLimit);
+  }
+}
+
+std::vector<std::shared_ptr<void>> RentalObjects::SharedObjects() const {
+  return {rowLock_, pool_, monitor_};
+}
+
+}  // namespace jiema
