@@ -100,7 +100,9 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
   // was lost is never sent again underneath.
   const std::pair<const char*, int> calls[] = {{"/api/get/phone", requests.RentCalls()},
                                                {"/api/get/message", requests.PollCalls()}};
-  for (const auto& [path, made] : calls) {
+  for (const auto& call : calls) {
+    const char* const path = call.first;
+    const int made = call.second;
     const auto received = std::count_if(log.begin(), log.end(),
                                         [path](const sim::LoggedRequest& r) { return r.target == path; });
     if (received > made) {
