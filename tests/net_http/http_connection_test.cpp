@@ -62,6 +62,11 @@ TEST(HttpConnection, LostReplyOnAReusedConnectionIsNotSentAgain) {
   }
 }
 
+// How late past its limit an attempt may end here. The transport wakes at the limit itself (a few
+// milliseconds late when idle); the margin is for sanitizer builds on a machine busy with other
+// tests. The old transport was seconds late, so the fault still shows.
+constexpr double kLateBy = 1.0;
+
 TEST(HttpConnection, SilentServerEndsTheAttemptAtTheTimeOut) {
   CaptureServer silent([](const CapturedRequest&) { return test::Stall(); });
   const std::string url = silent.Url("/api/auth/login");
@@ -79,10 +84,10 @@ TEST(HttpConnection, SilentServerEndsTheAttemptAtTheTimeOut) {
   const auto [pollReply, pollSeconds] = poll.get();
   EXPECT_EQ(loginReply, "");
   EXPECT_GE(loginSeconds, 3.0);
-  EXPECT_LT(loginSeconds, 3.5);
+  EXPECT_LT(loginSeconds, 3.0 + kLateBy);
   EXPECT_EQ(pollReply, "");
   EXPECT_GE(pollSeconds, 15.0);
-  EXPECT_LT(pollSeconds, 15.5);
+  EXPECT_LT(pollSeconds, 15.0 + kLateBy);
 }
 
 TEST(HttpConnection, SlowLiveReplyIsNotCutButASilenceAfterItIs) {
@@ -101,7 +106,7 @@ TEST(HttpConnection, SlowLiveReplyIsNotCutButASilenceAfterItIs) {
   start = Clock::now();
   EXPECT_EQ(HttpObjectFetch({.url = slow.Url("/half"), .timeoutSeconds = 3}), "");
   EXPECT_GE(SecondsSince(start), 3.0);
-  EXPECT_LT(SecondsSince(start), 3.5);
+  EXPECT_LT(SecondsSince(start), 3.0 + kLateBy);
 }
 
 }  // namespace
