@@ -1,5 +1,6 @@
 #include "rental/release_all.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ void ReleaseRow(RentalContext& context, Panel panel, const std::string& phone) {
 
 void ReleaseAllRows(RentalContext& context, Panel panel) {
   NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  const std::uint64_t emptied = list.ListId();
   const int rows = list.RowCount();
   for (int i = 0; i < rows; ++i) {
     ReleaseRow(context, panel, list.Cell(i, kColumnPhone));
@@ -36,6 +38,7 @@ void ReleaseAllRows(RentalContext& context, Panel panel) {
   }
   // Tasks may have appended rows while the loop ran; they are deleted too, so they are released too.
   const std::vector<NumberListModel::Row> deleted = list.DeleteAll();
+  context.run.pendingRowCommand.Forget(emptied);
   for (std::size_t i = static_cast<std::size_t>(rows); i < deleted.size(); ++i) {
     ReleaseRow(context, panel, deleted[i].cells[kColumnPhone]);
     context.run.stopFlag.store(1);
