@@ -81,6 +81,11 @@ void RunCycle(RentalContext& context, bool specified) {
 
   const RowHandle row = task_steps::AppendRow(context, list, city, phone, orderId);
   if (!IsAllDigits(phone)) {
+    // A number this panel cannot poll would stay rented until the service expires it: give it back.
+    if (atRent.channel != nullptr && task_steps::NamesRentedNumber(reply, 4)) {
+      context.numbers.CancelPhone(atRent.project.value_or(PanelOneProject{}).projectId, phone,
+                                  atRent.channel->selector);
+    }
     return;
   }
 

@@ -34,6 +34,7 @@ void PanelTwoTask(RentalContext& context) {
   std::string projectId;
   std::string phone;
   std::string orderId;
+  bool rented = false;
   if (context.models.tab.Current() == kTabPanelTwo) {
     const std::string price = ProjectPriceOfItem(panel.project.SelectedText());
     projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
@@ -46,12 +47,17 @@ void PanelTwoTask(RentalContext& context) {
     } else {
       phone = task_steps::RentPiece(reply, 1);
       orderId = task_steps::RentPiece(reply, 2);
+      rented = task_steps::NamesRentedNumber(reply, 3);
     }
   }
 
   const RowHandle row = task_steps::AppendRow(context, list, "", phone, orderId);
   // Numbers of this platform come with a leading "+"; failure texts and empty rows end here.
   if (!Contains(phone, "+")) {
+    // A rented number without it would stay rented until the service expires it: give it back.
+    if (rented) {
+      context.numbers.CancelPhone(projectId, phone, kPanelTwoSelector);
+    }
     return;
   }
 

@@ -48,5 +48,54 @@ TEST_F(SlowPollTest, CommandsOnTwoRowsWithinOnePollWaitEachReachTheirRow) {
   EXPECT_EQ(rig.run.failureCount.load(), 1);
 }
 
+TEST_F(PanelRunsTest, RentedNumberThePanelCannotPollIsReleasedAtOnce) {
+  struct Case {
+    bool panelTwo;
+    const char* reply;
+    const char* released;  // the phone of the one release; null: nothing to release
+  };
+  const Case cases[] = {
+      {false, "+85266498320|501|HK|成功", "+85266498320"},  // panel one polls digits only
+      {false, "852 6649 8320|502|HK|成功", "852 6649 8320"},
+      {false, "|503|HK|成功", nullptr},                          // no number named
+      {false, R"({"code":1,"message":"取号不成功"})", nullptr},  // a refusal, whatever words it uses
+      {true, "15550001001|601|成功", "15550001001"},             // panel two polls "+" numbers only
+      {true, "|602|成功", nullptr},
+  };
+  int rowsOne = 0;
+  int rowsTwo = 0;
+  std::size_t releases = 0;
+  for (const Case& c : cases) {
+    numbers.rentReply = L(c.reply);
+    if (c.panelTwo) {
+      rig.models.tab.SetCurrent(kTabPanelTwo);
+      OnPanelTwoGetNumbers(rig.context);
+      ++rowsTwo;
+    } else {
+      rig.models.tab.SetCurrent(kTabPanelOne);
+      OnPanelOneGetNumbers(rig.context);
+      ++rowsOne;
+    }
+    ASSERT_TRUE(Until([&] { return One().RowCount() == rowsOne && Two().RowCount() == rowsTwo; }));
+    ASSERT_TRUE(AllEnded());
+    // The row shows what it showed before: the phone piece, no state.
+    NumberListModel& list = c.panelTwo ? Two() : One();
+    const int row = list.RowCount() - 1;
+    EXPECT_EQ(list.Cell(row, kColumnState), "") << c.reply;
+    const auto cancel = numbers.Calls("CancelPhone");
+    if (c.released == nullptr) {
+      EXPECT_EQ(cancel.size(), releases) << c.reply;
+      continue;
+    }
+    EXPECT_EQ(list.Cell(row, kColumnPhone), c.released);
+    ASSERT_EQ(cancel.size(), ++releases) << c.reply;
+    EXPECT_EQ(cancel.back().phone, c.released);
+    EXPECT_EQ(cancel.back().selector, c.panelTwo ? 3 : 4);
+    EXPECT_EQ(cancel.back().projectId, c.panelTwo ? "7" : "P1");
+  }
+  EXPECT_TRUE(numbers.Calls("GetMessage").empty());
+  EXPECT_EQ(rig.run.failureCount.load(), 0);
+}
+
 }  // namespace
 }  // namespace jiema::testing
