@@ -6,6 +6,7 @@
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
 #include "rental/poll_loop.h"
+#include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/reply_text.h"
@@ -56,7 +57,7 @@ void PanelTwoTask(RentalContext& context) {
   if (!Contains(phone, "+")) {
     // A rented number without it would stay rented until the service expires it: give it back.
     if (rented) {
-      context.numbers.CancelPhone(projectId, phone, kPanelTwoSelector);
+      context.releases.Release({projectId, phone, kPanelTwoSelector, ReleaseReason::kUnpollableRent});
     }
     return;
   }

@@ -58,6 +58,7 @@ bool RentalSession::ReleaseAllAndClose(Panel panel) {
   const bool closed = CloseRental(context, kEndLimit);
   if (panel == Panel::kTwo) {
     ReleaseAllRows(context, Panel::kTwo);
+    context.releases.Settle(kExitRetryLimit);
   }
   return closed;
 }
