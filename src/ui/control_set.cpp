@@ -87,7 +87,8 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
       return new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                               wxST_NO_AUTORESIZE);
     case ControlKind::kNote: {
-      auto* note = new wxStaticText(parent, wxID_ANY, caption);
+      auto* note =
+          new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
       note->Wrap(spec.rect.width);
       return note;
     }
