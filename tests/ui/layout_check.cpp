@@ -15,7 +15,8 @@ namespace jiema::ui::testing {
 namespace {
 
 DesignRect DesignedClosed(const ControlSpec& spec) {
-  return {spec.rect.x, spec.rect.y, spec.rect.width, spec.kind == ControlKind::kCombo ? 21 : spec.rect.height};
+  return {spec.rect.x, spec.rect.y, spec.rect.width,
+          spec.kind == ControlKind::kCombo ? 21 : spec.rect.height};
 }
 
 void ExpectControlsFit(MainWindow& window) {
@@ -55,7 +56,8 @@ void ExpectListsFit(MainWindow& window) {
       columns += list->GetColumnWidth(c);
       const ListColumnSpec& spec = MainWindowLayout().listColumns[static_cast<std::size_t>(c)];
       if (spec.width > 1) {
-        const int text = std::max(list->GetTextExtent(Utf8(spec.title)).x, list->GetTextExtent(Utf8(spec.sample)).x);
+        const int text =
+            std::max(list->GetTextExtent(Utf8(spec.title)).x, list->GetTextExtent(Utf8(spec.sample)).x);
         EXPECT_GT(list->GetColumnWidth(c), text) << spec.title;
       }
     }

@@ -47,7 +47,8 @@ TEST(WindowLayoutTest, TextFitsAtTheDefaultSizeWithFontsOfDifferentWidths) {
     OverrideUiFont(wxNullFont);
     window->Show();
     VisitPages(*window);
-    SCOPED_TRACE(font.IsOk() ? font.GetNativeFontInfoUserDesc().utf8_string() : std::string("the usual font"));
+    SCOPED_TRACE(font.IsOk() ? font.GetNativeFontInfoUserDesc().utf8_string()
+                             : std::string("the usual font"));
     // The default size is the least one, never below the designed size.
     EXPECT_EQ(window->GetMinSize(), window->GetSize());
     EXPECT_GE(window->GetSize().x, designed.width);
@@ -66,6 +67,9 @@ TEST(WindowLayoutTest, ListsAndStatusBarsGrowWithTheWindow) {
   VisitPages(*window);
   NumberListView* list = window->panelOneList();
   auto* bar = window->controls().Get<wxStatusBar>("状态条4");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(bar, nullptr);
+  const int phoneBefore = list->GetColumnWidth(2);
   const wxSize listBefore = list->GetSize();
   const int smsBefore = list->GetColumnWidth(5);
   const int barBefore = bar->GetSize().x;
@@ -75,7 +79,7 @@ TEST(WindowLayoutTest, ListsAndStatusBarsGrowWithTheWindow) {
   EXPECT_EQ(list->GetSize().x, listBefore.x + 300);
   EXPECT_EQ(list->GetSize().y, listBefore.y + 200);
   EXPECT_EQ(list->GetColumnWidth(5), smsBefore + 300);  // the SMS column takes the extra width
-  EXPECT_EQ(list->GetColumnWidth(2), list->GetColumnWidth(2));
+  EXPECT_EQ(list->GetColumnWidth(2), phoneBefore);      // the others keep theirs
   EXPECT_EQ(bar->GetSize().x, barBefore + 300);
   EXPECT_EQ(bar->GetRect().GetBottom(), bar->GetParent()->GetClientSize().y - 1);  // still at the bottom
   ExpectLayoutFits(*window);
