@@ -108,6 +108,8 @@ Settings ParseSettings(std::string_view text) {
       settings.CaFile = std::string(value);
     } else if (ini::SameName(name, "MaxReplyBytes")) {
       settings.MaxReplyBytes = ByteCount(value, settings.MaxReplyBytes);
+    } else if (ini::SameName(name, "CodeSound")) {
+      settings.CodeSound = value == "1";
     }
   }
   return settings;

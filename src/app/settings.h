@@ -21,6 +21,9 @@ struct Settings {
   std::string CaFile;
   // The largest reply (header block and body) a request accepts; a larger one fails as no reply.
   std::size_t MaxReplyBytes = std::size_t{16} << 20;
+  // "1": a code arriving while the window is in the background also plays the system's notification
+  // sound (the window always asks for attention).
+  bool CodeSound = false;
 };
 
 // The built-in values (placeholders under .example: a real deployment names its service in the

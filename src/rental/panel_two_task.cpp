@@ -69,7 +69,9 @@ void PanelTwoTask(RentalContext& context) {
                         return NumberTarget{ProjectIdNow(context, projectId), kPanelTwoSelector, "", ""};
                       },
                       {"message\":\"", "\""},
-                      {"data\":{\"", "}"}};
+                      {"data\":{\"", "}"},
+                      // The SMS object holds one member: the row shows its value.
+                      &MemberValueOrText};
   PollUntilMessage(context, plan, row, phone, orderId);
 }
 

@@ -7,6 +7,30 @@
 
 namespace jiema {
 
+std::string MemberValueOrText(std::string_view field) {
+  // The markers are ASCII below 0x40, which never occur inside a two-byte character: plain byte
+  // searches find them only where they stand.
+  const std::size_t separator = field.find("\":\"");
+  if (separator == std::string_view::npos || separator == 0 || field.size() < separator + 4 ||
+      field.back() != '"') {
+    return std::string(field);
+  }
+  for (const char c : field.substr(0, separator)) {
+    const bool nameCharacter =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!nameCharacter) {
+      return std::string(field);
+    }
+  }
+  const std::string_view value = field.substr(separator + 3, field.size() - separator - 4);
+  // A further member after this one: not one member, shown as read.
+  const std::size_t next = value.find("\",\"");
+  if (next != std::string_view::npos && value.find("\":", next) != std::string_view::npos) {
+    return std::string(field);
+  }
+  return std::string(value);
+}
+
 void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHandle& row,
                       const std::string& phone, const std::string& orderId) {
   NumberListModel& list = plan.list;
@@ -29,7 +53,7 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
       list.SetCell(row, kColumnCode, TextBetween(message, plan.code.left, plan.code.right));
       held = TextBetween(message, plan.sms.left, plan.sms.right);
-      list.SetCell(row, kColumnSms, held);
+      list.SetCell(row, kColumnSms, plan.smsShown != nullptr ? plan.smsShown(held) : held);
       break;
     }
   }

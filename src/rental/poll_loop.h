@@ -35,7 +35,13 @@ struct PollPlan {
   std::function<std::optional<NumberTarget>()> target;
   ReplyField code;  // the fields of a "获取成功" reply
   ReplyField sms;
+  // What the row shows of the SMS field (the field as read when not given).
+  std::string (*smsShown)(std::string_view field) = nullptr;
 };
+
+// The SMS of a reply whose SMS field is the one member of an object, read as `name":"value"` (the
+// reply's escapes are decoded already): the value. Any other text comes back as it is.
+std::string MemberValueOrText(std::string_view field);
 
 // The poll loop of a rented number, whose row is `row`: up to `plan.polls` times, take a pending hand
 // command, wait, write "第[n]次", ask for the SMS and stop at "获取成功" with the code and the SMS in

@@ -40,6 +40,7 @@ ClientProgram::~ClientProgram() {
 bool ClientProgram::Start() {
   LoadEmbeddedSkin(objects_->skinLibrary());
   main_ = new MainWindow(FromLocal(app_->settings().SupportHandle));
+  main_->SetCodeSound(app_->settings().CodeSound);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
 

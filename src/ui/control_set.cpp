@@ -1,5 +1,7 @@
 #include "ui/control_set.h"
 
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include <wx/button.h>
@@ -11,7 +13,6 @@
 #include <wx/tokenzr.h>
 #include <wx/valtext.h>
 
-#include "ui/layout_rules.h"
 #include "ui/number_list_view.h"
 #include "ui/password_box.h"
 #include "ui/ui_text.h"
@@ -19,11 +20,8 @@
 namespace jiema::ui {
 namespace {
 
-#ifdef __WXMSW__
-constexpr bool kFitToToolkit = false;
-#else
-constexpr bool kFitToToolkit = true;
-#endif
+// The room a status-bar part keeps around its text (frame, separator and inner margins).
+constexpr int kStatusPartMargin = 16;
 
 // A combo box's designed height is the height of its drop-down list; the closed box is one line.
 constexpr int kClosedComboHeight = 21;
@@ -37,6 +35,51 @@ wxArrayString Lines(const char* utf8) {
   return lines;
 }
 
+// A text box that never takes the focus: neither Tab nor the page's first focus land in it.
+class SpareBox : public wxTextCtrl {
+ public:
+  SpareBox(wxWindow* parent, const wxString& text) : wxTextCtrl(parent, wxID_ANY, text) {}
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+const StatusBarSpec* BarSpecOf(const ControlSpec& spec, const ListAndBarSpecs& extra) {
+  for (const StatusBarSpec& bar : extra.statusBars) {
+    if (std::string_view(bar.name) == spec.name) {
+      return &bar;
+    }
+  }
+  return nullptr;
+}
+
+// What each part of a status bar needs in its font: its longest sample whole, never less than designed.
+std::vector<int> StatusPartNeeds(const wxWindow& bar, const StatusBarSpec& spec) {
+  std::vector<int> needs;
+  for (std::size_t i = 0; i < spec.widths.size(); ++i) {
+    needs.push_back(std::max(spec.widths[i], bar.GetTextExtent(Utf8(spec.samples[i])).x + kStatusPartMargin));
+  }
+  return needs;
+}
+
+wxStatusBar* MakeStatusBar(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs& extra) {
+  auto* bar = new wxStatusBar(parent, wxID_ANY, 0);
+  const wxArrayString texts = Lines(spec.caption);
+  bar->SetFieldsCount(static_cast<int>(texts.size()));
+  if (const StatusBarSpec* widths = BarSpecOf(spec, extra)) {
+    // Variable parts, weighted by their needs: at its least width each part shows its sample, and a
+    // wider bar shares the extra width in the same proportion.
+    std::vector<int> weights = StatusPartNeeds(*bar, *widths);
+    for (int& weight : weights) {
+      weight = -weight;
+    }
+    bar->SetFieldsCount(static_cast<int>(weights.size()), weights.data());
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    bar->SetStatusText(texts[i], static_cast<int>(i));
+  }
+  return bar;
+}
+
 wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs& extra) {
   const wxString caption = Utf8(spec.caption);
   switch (spec.kind) {
@@ -44,7 +87,8 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
       return new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                               wxST_NO_AUTORESIZE);
     case ControlKind::kNote: {
-      auto* note = new wxStaticText(parent, wxID_ANY, caption);
+      auto* note =
+          new wxStaticText(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
       note->Wrap(spec.rect.width);
       return note;
     }
@@ -56,7 +100,8 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
     case ControlKind::kPassword:
       return MakePasswordBox(parent, caption);
     case ControlKind::kButton:
-      return new wxButton(parent, wxID_ANY, caption);
+      // As wide as the designer drew it or its text needs, not the system's default button width.
+      return new wxButton(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     case ControlKind::kCheck: {
       auto* check = new wxCheckBox(parent, wxID_ANY, caption);
       check->SetValue(spec.state[0] != '\0');
@@ -71,20 +116,10 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
     }
     case ControlKind::kList:
       return new NumberListView(parent, extra.columns);
-    case ControlKind::kStatusBar: {
-      auto* bar = new wxStatusBar(parent, wxID_ANY, 0);
-      const wxArrayString texts = Lines(spec.caption);
-      bar->SetFieldsCount(static_cast<int>(texts.size()));
-      for (const StatusBarSpec& widths : extra.statusBars) {
-        if (std::string_view(widths.name) == spec.name) {
-          bar->SetFieldsCount(static_cast<int>(widths.widths.size()), widths.widths.data());
-        }
-      }
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        bar->SetStatusText(texts[i], static_cast<int>(i));
-      }
-      return bar;
-    }
+    case ControlKind::kStatusBar:
+      return MakeStatusBar(parent, spec, extra);
+    case ControlKind::kSpare:
+      return new SpareBox(parent, caption);
     case ControlKind::kHidden: {
       auto* hidden = new wxTextCtrl(parent, wxID_ANY, caption);
       hidden->Hide();
@@ -94,17 +129,17 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
   return nullptr;
 }
 
-FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin) {
+FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin, const ListAndBarSpecs& extra) {
   FitItem item;
   item.design = spec.rect;
   item.design.x -= origin.x;
   item.design.y -= origin.y;
-  const wxSize best = control->GetBestSize();
-  // Controls the designer put beside the tabs move down into the page, as tall as their text (the
-  // fitting rules instead move the whole page down, see PlaceControls).
-  if (item.design.y < 0 && !kFitToToolkit) {
-    item.design.y = 0;
-    item.design.height = std::min(item.design.height, best.y);
+  wxSize best = control->GetBestSize();
+  if (auto* list = dynamic_cast<NumberListView*>(control)) {
+    best.x = list->NeededWidth();
+  } else if (const StatusBarSpec* bar = BarSpecOf(spec, extra)) {
+    const std::vector<int> needs = StatusPartNeeds(*control, *bar);
+    best.x = std::accumulate(needs.begin(), needs.end(), kStatusPartMargin);
   }
   if (spec.kind == ControlKind::kCombo) {
     item.design.height = kClosedComboHeight;
@@ -112,16 +147,18 @@ FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin) {
   item.bestWidth = best.x;
   item.bestHeight = best.y;
   const bool editBox = spec.kind == ControlKind::kEdit || spec.kind == ControlKind::kDigits ||
-                       spec.kind == ControlKind::kPassword;
+                       spec.kind == ControlKind::kPassword || spec.kind == ControlKind::kSpare;
   if (editBox) {
     // An edit box's best width is a generous default; it needs only room for its frame and text.
     const wxString sample = Utf8(spec.caption).empty() ? wxString("00") : Utf8(spec.caption);
     item.bestWidth = control->GetTextExtent(sample).x + 2 * control->GetCharWidth() + 12;
   }
-  item.growWidth = spec.kind == ControlKind::kLabel || spec.kind == ControlKind::kButton ||
-                   spec.kind == ControlKind::kCheck || spec.kind == ControlKind::kCombo || editBox;
+  // Every control shows its whole text: a note keeps its own line breaks rather than letting the
+  // toolkit wrap it anew (a line of Chinese has no space for wrapping and would lose its last line).
+  item.growWidth = spec.kind != ControlKind::kHidden;
   item.keepHeight = spec.kind == ControlKind::kList || spec.kind == ControlKind::kHidden;
   item.spanWidth = spec.kind == ControlKind::kList || spec.kind == ControlKind::kStatusBar;
+  item.growHeight = spec.kind == ControlKind::kList;
   return item;
 }
 
@@ -139,42 +176,36 @@ void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int pa
   }
 }
 
-wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls,
-                     wxSize designSize, wxPoint designOrigin) {
-  std::vector<FitItem> items;
-  std::vector<wxWindow*> windows;
+PlacedControls PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls,
+                             wxSize designSize, wxPoint designOrigin, const ListAndBarSpecs& extra) {
+  PlacedControls placed;
   for (const ControlSpec& spec : specs) {
     if (spec.page != page || spec.kind == ControlKind::kHidden) {
       continue;
     }
     wxWindow* control = controls.Find(spec.name);
-    items.push_back(FitItemOf(spec, control, designOrigin));
-    windows.push_back(control);
+    placed.items_.push_back(FitItemOf(spec, control, designOrigin, extra));
+    placed.windows_.push_back(control);
   }
-  std::vector<DesignRect> rects;
-  wxSize needed = designSize;
-  if (kFitToToolkit) {
-    // Controls placed beside the tabs keep their own row at the top of the page.
-    int top = 0;
-    for (const FitItem& item : items) {
-      top = std::min(top, item.design.y);
-    }
-    for (FitItem& item : items) {
-      item.design.y -= top;
-    }
-    FitResult fit = FitLayout(items, designSize.x, designSize.y - top);
-    rects = std::move(fit.rects);
-    needed = wxSize(fit.width, fit.height);
-  } else {
-    for (const FitItem& item : items) {
-      rects.push_back(item.design);
-    }
+  // Controls placed beside the tabs keep their own row at the top of the page.
+  int top = 0;
+  for (const FitItem& item : placed.items_) {
+    top = std::min(top, item.design.y);
   }
-  for (std::size_t i = 0; i < windows.size(); ++i) {
+  for (FitItem& item : placed.items_) {
+    item.design.y -= top;
+  }
+  placed.fit_ = FitLayout(placed.items_, designSize.x, designSize.y - top);
+  placed.Stretch(placed.needed());
+  return placed;
+}
+
+void PlacedControls::Stretch(wxSize area) {
+  const std::vector<DesignRect> rects = StretchLayout(items_, fit_, area.x, area.y);
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
     const DesignRect& r = rects[i];
-    windows[i]->SetSize(r.x, r.y, r.width, r.height);
+    windows_[i]->SetSize(r.x, r.y, r.width, r.height);
   }
-  return needed;
 }
 
 }  // namespace jiema::ui

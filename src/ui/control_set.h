@@ -4,10 +4,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+#include "ui/layout_rules.h"
 #include "ui/layout_table.h"
 
 namespace jiema::ui {
@@ -41,10 +43,28 @@ struct ListAndBarSpecs {
 void CreateControls(wxWindow* parent, std::span<const ControlSpec> specs, int page,
                     const ListAndBarSpecs& extra, ControlSet& controls);
 
+// The controls of one area, fitted to the text they show in the font in use: grown controls push the
+// ones after them right and the rows below them down, never overlapping (see FitLayout).
+class PlacedControls {
+ public:
+  // The area the fitted controls need: the default and the least size of their window.
+  wxSize needed() const { return {fit_.width, fit_.height}; }
+
+  // Places the controls in an area of `area` (at least needed()): lists and status bars widen with it,
+  // the list takes the extra height and what lies below it moves down.
+  void Stretch(wxSize area);
+
+ private:
+  friend PlacedControls PlaceControls(std::span<const ControlSpec>, int, const ControlSet&, wxSize, wxPoint,
+                                      const ListAndBarSpecs&);
+  std::vector<FitItem> items_;
+  std::vector<wxWindow*> windows_;
+  FitResult fit_;
+};
+
 // Places the controls of `page` in an area designed as `designSize`, whose origin lies `designOrigin`
-// into the designed coordinates. On Windows the designed rectangles hold; elsewhere the layout rules
-// make room for the toolkit's larger controls. Returns the size the area needs.
-wxSize PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls,
-                     wxSize designSize, wxPoint designOrigin);
+// into the designed coordinates, at their fitted size.
+PlacedControls PlaceControls(std::span<const ControlSpec> specs, int page, const ControlSet& controls,
+                             wxSize designSize, wxPoint designOrigin, const ListAndBarSpecs& extra);
 
 }  // namespace jiema::ui

@@ -29,13 +29,13 @@ constexpr ControlSpec kRegisterControls[] = {
 }  // namespace
 
 const WindowSpec& LoginWindowLayout() {
-  static const WindowSpec spec{"LoginWindow", "登录", {50, 50, 326, 190}, kLoginControls};
+  static const WindowSpec spec{"LoginWindow", "登录", {50, 50, 326, 190}, kLoginControls, "按钮1"};
   return spec;
 }
 
 // The registration window has no designed place: it opens over the login window.
 const WindowSpec& RegisterWindowLayout() {
-  static const WindowSpec spec{"RegisterWindow", "", {-1, -1, 271, 230}, kRegisterControls};
+  static const WindowSpec spec{"RegisterWindow", "", {-1, -1, 271, 230}, kRegisterControls, "按钮1"};
   return spec;
 }
 

@@ -13,6 +13,11 @@ bool SharesRows(const DesignRect& a, const DesignRect& b) {
   return a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// The room the designer left right of an item that spans the area's width.
+int RightMargin(const FitItem& item, int designWidth) {
+  return std::max(0, designWidth - (item.design.x + item.design.width));
+}
+
 }  // namespace
 
 bool Overlaps(const DesignRect& a, const DesignRect& b) {
@@ -85,18 +90,52 @@ FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designH
     const DesignRect& rect = result.rects[i];
     if (!items[i].spanWidth) {
       right = std::max(right, rect.x + rect.width + kMinGap);
+    } else if (items[i].growWidth) {
+      right = std::max(right, rect.x + items[i].bestWidth + RightMargin(items[i], designWidth));
     }
     bottom = std::max(bottom, rect.y + rect.height);
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].spanWidth) {
-      const int margin = std::max(0, designWidth - (items[i].design.x + items[i].design.width));
+      const int margin = RightMargin(items[i], designWidth);
       result.rects[i].width = std::max(items[i].design.width, right - margin - result.rects[i].x);
     }
   }
   result.width = right;
   result.height = bottom;
   return result;
+}
+
+std::vector<DesignRect> StretchLayout(std::span<const FitItem> items, const FitResult& fit, int width,
+                                      int height) {
+  const int extraWidth = std::max(0, width - fit.width);
+  const int extraHeight = std::max(0, height - fit.height);
+  std::vector<DesignRect> rects = fit.rects;
+  for (std::size_t i = 0; i < items.size() && i < rects.size(); ++i) {
+    if (items[i].spanWidth) {
+      rects[i].width += extraWidth;
+    }
+    if (!items[i].growHeight) {
+      continue;
+    }
+    rects[i].height += extraHeight;
+    const int bottom = fit.rects[i].y + fit.rects[i].height;
+    for (std::size_t j = 0; j < rects.size(); ++j) {
+      if (j != i && fit.rects[j].y >= bottom) {
+        rects[j].y += extraHeight;
+      }
+    }
+  }
+  return rects;
+}
+
+std::vector<int> FitColumns(std::span<const int> needs, int fillColumn, int available) {
+  std::vector<int> widths(needs.begin(), needs.end());
+  if (fillColumn >= 0 && fillColumn < static_cast<int>(widths.size())) {
+    const int used = std::accumulate(widths.begin(), widths.end(), 0);
+    widths[static_cast<std::size_t>(fillColumn)] += std::max(0, available - used);
+  }
+  return widths;
 }
 
 }  // namespace jiema::ui

@@ -20,6 +20,7 @@ enum class ControlKind {
   kList,       // a seven-column number list
   kStatusBar,  // a five-part status bar
   kHidden,     // an edit box that exists but is never shown
+  kSpare,      // an edit box kept from the design that nothing reads: shown, never given the focus
 };
 
 struct DesignRect {
@@ -46,17 +47,23 @@ struct WindowSpec {
   const char* caption;
   DesignRect rect;  // place on the screen and outer size
   std::span<const ControlSpec> controls;
+  const char* mainButton = nullptr;  // the button that Enter presses (dialogs)
 };
 
 struct ListColumnSpec {
   const char* title;
-  int width;
+  int width;  // designed; a column designed 1 px wide stays hidden
   int align;  // -1 left, 0 centre, 1 right
+  // The widest content the column shows whole at the default size (its title too).
+  const char* sample = "";
+  bool fill = false;  // takes the width that the other columns leave
 };
 
 struct StatusBarSpec {
   const char* name;
   std::array<int, 5> widths;
+  // The longest texts each part shows whole at the default size.
+  std::array<const char*, 5> samples;
 };
 
 // The main window: its tab control and pages, controls, list columns, status-bar widths and the

@@ -31,8 +31,11 @@ void MainBinding::Refresh() {
   RefreshTexts();
   RefreshChoices();
   RefreshStatusBars();
-  window_.panelOneList()->Show(rental_.models.one.list.Read());
-  window_.panelTwoList()->Show(rental_.models.two.list.Read());
+  const bool codeOnOne = window_.panelOneList()->Show(rental_.models.one.list.Read());
+  const bool codeOnTwo = window_.panelTwoList()->Show(rental_.models.two.list.Read());
+  if (codeOnOne || codeOnTwo) {
+    window_.CodeArrived();
+  }
   const int tab = rental_.models.tab.Current();
   if (tab >= 0 && tab != window_.tabs()->GetSelection() &&
       tab < static_cast<int>(window_.tabs()->GetPageCount())) {

@@ -1,10 +1,13 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include "ui/app_icon.h"
 #include "ui/layout_table.h"
@@ -23,8 +26,7 @@ wxSize DesignedPageSize(const MainWindowSpec& spec) {
 
 MainWindow::MainWindow(const wxString& supportHandle)
     : wxFrame(nullptr, wxID_ANY, Utf8(MainWindowLayout().window.caption) + supportHandle,
-              wxPoint(MainWindowLayout().window.rect.x, MainWindowLayout().window.rect.y), wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) {
+              wxPoint(MainWindowLayout().window.rect.x, MainWindowLayout().window.rect.y), wxDefaultSize) {
   const MainWindowSpec& spec = MainWindowLayout();
   SetName(Utf8(spec.window.name));
   SetIcons(AppIcons());
@@ -43,41 +45,53 @@ MainWindow::MainWindow(const wxString& supportHandle)
   }
   CreateControls(background, spec.window.controls, kOnWindow, extra, controls_);
 
-  wxSize pageSize(0, 0);
+  // Every page fits its controls to their texts in the font in use; the largest need of any page is
+  // the default and the least size of all of them (the designed size at least).
+  wxSize pageSize = DesignedPageSize(spec);
   for (std::size_t page = 0; page < pages.size(); ++page) {
-    const wxSize needed = PlaceControls(spec.window.controls, static_cast<int>(page), controls_,
-                                        DesignedPageSize(spec), wxPoint(0, kTabRowHeight));
-    pageSize.x = std::max(pageSize.x, needed.x);
-    pageSize.y = std::max(pageSize.y, needed.y);
+    placed_.push_back(PlaceControls(spec.window.controls, static_cast<int>(page), controls_,
+                                    DesignedPageSize(spec), wxPoint(0, kTabRowHeight), extra));
+    pageSize.IncTo(placed_.back().needed());
+  }
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    pages[page]->Bind(wxEVT_SIZE, [this, page, panel = pages[page]](wxSizeEvent& event) {
+      placed_[page].Stretch(panel->GetClientSize());
+      event.Skip();
+    });
   }
   const DesignRect& tabRect = spec.tabControl;
-#ifdef __WXMSW__
-  // The designed pixel layout: window, tab control and pages as the designer placed them.
-  SetSize(spec.window.rect.width, spec.window.rect.height);
-  tabs_->SetSize(tabRect.x, tabRect.y, tabRect.width, tabRect.height);
-#else
-  // The status bars grew with their page: their parts grow in proportion, as the text did.
-  for (const StatusBarSpec& bar : spec.statusBars) {
-    if (auto* status = controls_.Get<wxStatusBar>(bar.name)) {
-      int designed = 0;
-      for (int width : bar.widths) {
-        designed += width;
-      }
-      std::array<int, 5> widths{};
-      const int available = status->GetSize().x;
-      for (std::size_t i = 0; i < widths.size(); ++i) {
-        widths[i] = std::max(bar.widths[i], bar.widths[i] * available / std::max(designed, 1));
-      }
-      status->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
-    }
-  }
   const wxSize tabSize = tabs_->CalcSizeFromPage(pageSize);
-  tabs_->SetSize(tabRect.x, tabRect.y, tabSize.x, tabSize.y);
-  SetClientSize(tabRect.x + tabSize.x + 2, tabRect.y + tabSize.y + 2);
-#endif
+  const wxPoint margin(tabRect.x, tabRect.y);
+  tabs_->SetSize(margin.x, margin.y, tabSize.x, tabSize.y);
+  background->Bind(wxEVT_SIZE, [this, margin](wxSizeEvent& event) {
+    const wxSize client = static_cast<wxWindow*>(event.GetEventObject())->GetClientSize();
+    tabs_->SetSize(margin.x, margin.y, client.x - margin.x - 2, client.y - margin.y - 2);
+    event.Skip();
+  });
+  SetClientSize(margin.x + tabSize.x + 2, margin.y + tabSize.y + 2);
+  wxSize outer = GetSize();
+  outer.IncTo(wxSize(spec.window.rect.width, spec.window.rect.height));
+  SetMinSize(outer);
+  SetSize(outer);
 
   for (std::size_t i = 0; i < spec.menuItems.size(); ++i) {
     menu_.Append(kFirstMenuId + static_cast<int>(i), Utf8(spec.menuItems[i]));
+  }
+}
+
+void MainWindow::CodeArrived() {
+  if (IsActive()) {
+    return;
+  }
+  // Until the user comes to the window (the toolkit's "info" request would flash once only, and on
+  // GTK it leaves a timer behind that outlives the window).
+  RequestUserAttention(wxUSER_ATTENTION_ERROR);
+  if (codeSound_) {
+#ifdef __WXMSW__
+    ::MessageBeep(MB_ICONINFORMATION);
+#else
+    wxBell();
+#endif
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -24,6 +26,11 @@ class MainWindow : public wxFrame {
   wxStatusBar* panelOneStatus() const;
   wxStatusBar* panelTwoStatus() const;
 
+  // A code arrived: when the window is not the active one it asks for the user's attention (the
+  // taskbar flashes) and, with the sound on, plays the system's notification sound.
+  void CodeArrived();
+  void SetCodeSound(bool on) { codeSound_ = on; }
+
   // The pop-up menu "功能" (its name is not shown when it pops up); its items carry the ids FirstMenuId() + 0
   // … + 4 in the table's order.
   wxMenu* popupMenu() { return &menu_; }
@@ -33,8 +40,10 @@ class MainWindow : public wxFrame {
   static constexpr int kFirstMenuId = wxID_HIGHEST + 100;
 
   ControlSet controls_;
+  std::vector<PlacedControls> placed_;  // per page
   wxNotebook* tabs_ = nullptr;
   wxMenu menu_;
+  bool codeSound_ = false;
 };
 
 }  // namespace jiema::ui

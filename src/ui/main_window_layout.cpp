@@ -18,7 +18,7 @@ constexpr const char* kTopUpGuidance =
 constexpr ControlSpec kMainControls[] = {
     // Panel one.
     {K::kLabel, "透明标签10", "请注意选择的平台，切换通道请重新搜索项目", {255, 0, 352, 24}, kOne},
-    {K::kEdit, "编辑框数量", "1", {695, 1, 16, 24}, kOne},
+    {K::kSpare, "编辑框数量", "1", {695, 1, 16, 24}, kOne},
     {K::kLabel, "项目列表", "项目选择", {8, 43, 63, 24}, kOne},
     {K::kCombo, "组合框项目选择", "", {63, 45, 176, 300}, kOne},
     {K::kLabel, "透明标签1", "关键字：", {253, 43, 47, 24}, kOne},
@@ -82,13 +82,20 @@ constexpr ControlSpec kMainControls[] = {
 constexpr const char* kPages[] = {"短信接收一", "短信接收二", "充值"};
 
 constexpr ListColumnSpec kColumns[] = {
-    {"序号", 38, -1},  {"运营商", 85, 0},     {"手机号", 115, 0},  {"状态", 80, 0},
-    {"验证码", 70, 0}, {"短信内容", 328, -1}, {"order_id", 1, -1},
+    {"序号", 38, -1, "999"},       {"运营商", 85, 0, "香港"},     {"手机号", 115, 0, "+8613800000000"},
+    {"状态", 80, 0, "已超时释放"}, {"验证码", 70, 0, "12345678"}, {"短信内容", 328, -1, "", true},
+    {"order_id", 1, -1},
 };
 
+// What the parts show at most, in the usual case: an account name of ordinary length, a balance
+// below a million, the longest state text but the one-time warning, five-digit counts.
+constexpr std::array<const char*, 5> kStatusSamples = {
+    "账号：someone.name@example.com", "余额:100000.00 点击刷新", "当前状态：短信文本复制成功",
+    "成功数量：99999", "失败数量：99999"};
+
 constexpr StatusBarSpec kStatusBars[] = {
-    {"状态条4", {200, 130, 160, 120, 120}},
-    {"状态条1", {200, 90, 160, 140, 140}},
+    {"状态条4", {200, 130, 160, 120, 120}, kStatusSamples},
+    {"状态条1", {200, 90, 160, 140, 140}, kStatusSamples},
 };
 
 constexpr const char* kMenuItems[] = {"复制手机号", "复制验证码", "复制短信全文本", "拉黑手机号",

@@ -1,8 +1,28 @@
 #include "ui/number_list_view.h"
 
+#include <algorithm>
+#include <numeric>
+
+#include <wx/settings.h>
+
+#include "ui/layout_rules.h"
 #include "ui/ui_text.h"
 
 namespace jiema::ui {
+namespace {
+
+// What a column needs in `list`'s font: its title and sample whole, with the margins of header and
+// cells; never less than designed. A column designed 1 px wide stays hidden.
+int ColumnNeed(const wxWindow& list, const ListColumnSpec& column) {
+  if (column.width <= 1) {
+    return column.width;
+  }
+  const int text =
+      std::max(list.GetTextExtent(Utf8(column.title)).x, list.GetTextExtent(Utf8(column.sample)).x);
+  return std::max(column.width, text + 2 * list.GetCharWidth() + 8);
+}
+
+}  // namespace
 
 NumberListView::NumberListView(wxWindow* parent, std::span<const ListColumnSpec> columns)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL) {
@@ -11,11 +31,40 @@ NumberListView::NumberListView(wxWindow* parent, std::span<const ListColumnSpec>
     const wxListColumnFormat format = column.align < 0   ? wxLIST_FORMAT_LEFT
                                       : column.align > 0 ? wxLIST_FORMAT_RIGHT
                                                          : wxLIST_FORMAT_CENTRE;
-    InsertColumn(index++, Utf8(column.title), format, column.width);
+    columnNeeds_.push_back(ColumnNeed(*this, column));
+    if (column.fill) {
+      fillColumn_ = static_cast<int>(index);
+    }
+    InsertColumn(index++, Utf8(column.title), format, columnNeeds_.back());
+  }
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    FitColumnsToWidth();
+    event.Skip();
+  });
+}
+
+int NumberListView::NeededWidth() const {
+  const int columns = std::accumulate(columnNeeds_.begin(), columnNeeds_.end(), 0);
+  return columns + (GetSize().x - GetClientSize().x) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+}
+
+// A native list's client area leaves out its vertical scroll bar once it shows; the generic one (GTK)
+// keeps it inside: room is left for it either way, so that rows arriving never bring a horizontal one.
+int NumberListView::AvailableWidth() const {
+  const int scrollBar = HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  return GetClientSize().x - scrollBar;
+}
+
+void NumberListView::FitColumnsToWidth() {
+  const std::vector<int> widths = FitColumns(columnNeeds_, fillColumn_, AvailableWidth());
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    if (GetColumnWidth(static_cast<int>(i)) != widths[i]) {
+      SetColumnWidth(static_cast<int>(i), widths[i]);
+    }
   }
 }
 
-void NumberListView::Show(NumberListModel::Snapshot snapshot) {
+bool NumberListView::Show(NumberListModel::Snapshot snapshot) {
   const bool newList = snapshot.list != listId_;
   listId_ = snapshot.list;
   const std::size_t oldCount = newList ? 0 : rows_.size();
@@ -24,6 +73,7 @@ void NumberListView::Show(NumberListModel::Snapshot snapshot) {
   }
   long firstChanged = -1;
   long lastChanged = -1;
+  bool codeArrived = false;
   rows_.resize(snapshot.rows.size());
   for (std::size_t r = 0; r < snapshot.rows.size(); ++r) {
     std::vector<wxString>& shown = rows_[r];
@@ -33,6 +83,7 @@ void NumberListView::Show(NumberListModel::Snapshot snapshot) {
     for (std::size_t c = 0; c < cells.size(); ++c) {
       wxString text = FromLocal(cells[c]);
       if (shown[c] != text) {
+        codeArrived = codeArrived || (c == kColumnCode && shown[c].empty());
         shown[c] = std::move(text);
         changed = true;
       }
@@ -59,6 +110,7 @@ void NumberListView::Show(NumberListModel::Snapshot snapshot) {
       EnsureVisible(scrollTarget_);
     }
   }
+  return codeArrived;
 }
 
 int NumberListView::FocusedRow() const {

@@ -4,8 +4,24 @@
 #include <wx/fontenum.h>
 
 namespace jiema::ui {
+namespace {
+
+wxFont& Override() {
+  static wxFont font;
+  return font;
+}
+
+}  // namespace
+
+void OverrideUiFont(const wxFont& font) {
+  Override() = font;
+}
 
 void UseChineseFont(wxWindow* window) {
+  if (Override().IsOk()) {
+    window->SetFont(Override());
+    return;
+  }
 #ifdef __WXMSW__
   // The system's dialog font of a non-Chinese Windows (and of wine) lacks the characters; these faces
   // have them, the first two on every Chinese Windows, the last one on a wine installation.

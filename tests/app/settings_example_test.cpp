@@ -38,9 +38,10 @@ TEST(SettingsExample, NamesEverySettingAtItsBuiltInValue) {
     EXPECT_EQ(parsed.ShopUrl, defaults.ShopUrl);
     EXPECT_EQ(parsed.SupportContactUrl, defaults.SupportContactUrl);
     EXPECT_EQ(parsed.SupportHandle, defaults.SupportHandle);
+    EXPECT_EQ(parsed.CodeSound, defaults.CodeSound);
   }
-  for (const std::string_view name :
-       {"ApiBaseUrl", "VersionCheckUrl", "DownloadSite", "ShopUrl", "SupportContactUrl", "SupportHandle"}) {
+  for (const std::string_view name : {"ApiBaseUrl", "VersionCheckUrl", "DownloadSite", "ShopUrl",
+                                      "SupportContactUrl", "SupportHandle", "CodeSound"}) {
     // Built piecewise: GCC 12's -O3 -Wrestrict misreads the chained operator+ here (MinGW).
     std::string line = "\n";
     line.append(name).append(" = ");

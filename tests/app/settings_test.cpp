@@ -35,6 +35,11 @@ TEST(Settings, FileValuesReplaceTheBuiltInOnes) {
     EXPECT_EQ(ParseSettings(std::string("[settings]\nMaxReplyBytes=") + bad).MaxReplyBytes,
               defaults.MaxReplyBytes);
   }
+  // The code sound is off unless the file turns it on with "1".
+  EXPECT_FALSE(defaults.CodeSound);
+  for (const auto& [value, on] : {std::pair{"1", true}, {"0", false}, {"yes", false}, {" 1 ; on", true}}) {
+    EXPECT_EQ(ParseSettings(std::string("[settings]\nCodeSound =") + value).CodeSound, on) << value;
+  }
 }
 
 TEST(Settings, DefaultsAndMissingFile) {

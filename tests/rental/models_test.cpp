@@ -7,6 +7,7 @@
 #include "rental/control_models.h"
 #include "rental/number_list_model.h"
 #include "rental/panel_models.h"
+#include "rental/poll_loop.h"
 #include "rental/run_state.h"
 #include "rental_fixture.h"
 
@@ -128,6 +129,33 @@ TEST(PendingRowCommandTest, EachRowKeepsItsOwnCommand) {
   pending.Forget(1);  // the list was emptied
   EXPECT_FALSE(pending.Take(1, 4));
   EXPECT_EQ(pending.Take(2, 1), "other list");
+}
+
+// Panel two's SMS field is the one member of the reply's object: the row shows the member's value.
+TEST(PanelTwoSmsTest, OneMemberShowsItsValueAnythingElseAsRead) {
+  struct Case {
+    std::string field;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"sms\":\"[WhatsApp] Your code is 163052\"", "[WhatsApp] Your code is 163052"},
+      {L("sms\":\"【银行】验证码 4321，请勿泄露\""), L("【银行】验证码 4321，请勿泄露")},
+      // Quotes inside the text (decoded from \" with the rest of the reply) stay in the value.
+      {"sms\":\"say \"hi\": 55\"", "say \"hi\": 55"},
+      {"sms\":\"\"", ""},
+      {"sms_text2\":\"a,b\"", "a,b"},
+      // Not one string member: as read.
+      {"sms\":\"cut off", "sms\":\"cut off"},
+      {"sms\":12345", "sms\":12345"},
+      {"sms\":\"a\",\"from\":\"b\"", "sms\":\"a\",\"from\":\"b\""},
+      {"the sms \":\"x\"", "the sms \":\"x\""},
+      {"\":\"x\"", "\":\"x\""},
+      {"plain text", "plain text"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MemberValueOrText(c.field), c.shown) << c.field;
+  }
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ TEST_F(PanelRunsTest, PanelTwoPollsPlusNumbersAndSendsTheChosenCountry) {
     if (Two().Cell(row, kColumnPhone) == "+15550001001") {
       ++delivered;
       EXPECT_EQ(Two().Cell(row, kColumnCode), "4321");
-      EXPECT_EQ(Two().Cell(row, kColumnSms), "text\":\"code 4321\"");
+      EXPECT_EQ(Two().Cell(row, kColumnSms), "code 4321");  // the member's value
     } else {
       EXPECT_EQ(Two().Cell(row, kColumnState), L("已超时释放"));
     }

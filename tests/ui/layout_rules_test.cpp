@@ -79,6 +79,56 @@ TEST(LayoutRulesTest, GrownControlsNeverOverlapAndKeepTheirOrder) {
   }
 }
 
+// A list and the status bar below it span the area; a grown status bar widens the area itself.
+TEST(LayoutRulesTest, SpanningItemsGetTheirLeastWidthAndStretchWithTheArea) {
+  std::vector<FitItem> items(3);
+  items[0].design = {10, 0, 50, 20};    // a label
+  items[1].design = {3, 30, 720, 200};  // the list
+  items[1].spanWidth = items[1].growHeight = items[1].keepHeight = true;
+  items[2].design = {0, 230, 728, 27};  // the status bar
+  items[2].spanWidth = items[2].growWidth = true;
+  items[2].bestWidth = 800;
+  const FitResult fit = FitLayout(items, 728, 257);
+  EXPECT_EQ(fit.rects[2].width, 800);
+  EXPECT_EQ(fit.width, 800);
+  EXPECT_EQ(fit.rects[1].width, 792);  // the list keeps its designed margins: 3 left, 5 right
+  EXPECT_EQ(fit.height, 257);
+
+  struct Case {
+    int width, height;
+    DesignRect label, list, bar;
+  };
+  const Case cases[] = {
+      {800, 257, {10, 0, 50, 20}, {3, 30, 792, 200}, {0, 230, 800, 27}},  // the fitted size
+      {700, 200, {10, 0, 50, 20}, {3, 30, 792, 200}, {0, 230, 800, 27}},  // never smaller
+      {1000, 557, {10, 0, 50, 20}, {3, 30, 992, 500}, {0, 530, 1000, 27}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<DesignRect> rects = StretchLayout(items, fit, c.width, c.height);
+    for (const auto& [got, want] : {std::pair{rects[0], c.label}, {rects[1], c.list}, {rects[2], c.bar}}) {
+      EXPECT_EQ(got.x, want.x) << c.width;
+      EXPECT_EQ(got.y, want.y) << c.width;
+      EXPECT_EQ(got.width, want.width) << c.width;
+      EXPECT_EQ(got.height, want.height) << c.width;
+    }
+  }
+}
+
+TEST(LayoutRulesTest, FillColumnTakesWhatTheOthersLeave) {
+  const int needs[] = {40, 90, 120, 60};
+  struct Case {
+    int fill, available;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {3, 400, {40, 90, 120, 150}}, {3, 200, {40, 90, 120, 60}},  // too narrow: every column keeps its need
+      {1, 310, {40, 90, 120, 60}},  {1, 400, {40, 180, 120, 60}}, {-1, 400, {40, 90, 120, 60}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitColumns(needs, c.fill, c.available), c.widths) << c.fill << " " << c.available;
+  }
+}
+
 TEST(LayoutRulesTest, TablesNameEveryControlOnce) {
   const std::span<const ControlSpec> windows[] = {
       MainWindowLayout().window.controls, LoginWindowLayout().controls, RegisterWindowLayout().controls};

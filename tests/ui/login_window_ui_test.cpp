@@ -25,6 +25,31 @@ TEST_F(LoginUiTest, SignInShowsMainWindowWithAccountAndBalance) {
   EXPECT_TRUE(ended_.empty());
 }
 
+// The focus starts in the first empty box; Enter presses "登录" from any box.
+TEST_F(LoginUiTest, EnterSignsInFromTheFirstEmptyBox) {
+  MakeProgram();
+  bool accountFocused = false;
+  bool passwordFocused = false;
+  InNextModal([&] {
+    auto* login = dynamic_cast<wxDialog*>(TopWindow("LoginWindow"));
+    auto* account = ControlOf<wxTextCtrl>(login, "编辑框1");
+    auto* password = ControlOf<wxTextCtrl>(login, "编辑框2");
+    accountFocused = PumpUntil([&] { return wxWindow::FindFocus() == account; }, std::chrono::seconds(2));
+    Type(account, "demo");
+    Type(password, "demo123");
+    password->SetFocus();
+    passwordFocused = PumpUntil([&] { return wxWindow::FindFocus() == password; }, std::chrono::seconds(2));
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(password);
+    login->GetEventHandler()->ProcessEvent(enter);
+  });
+  ASSERT_TRUE(program_->Start());
+  EXPECT_TRUE(accountFocused);
+  EXPECT_TRUE(passwordFocused);
+  EXPECT_TRUE(Main().IsShown());
+}
+
 TEST_F(LoginUiTest, ClosingLoginWithoutTokenEndsBeforeMainWindow) {
   MakeProgram();
   bool login_has_icon = false;

@@ -4,7 +4,7 @@
 #include <wx/dataobj.h>
 #include <wx/notebook.h>
 
-#include "ui/layout_rules.h"
+#include "layout_check.h"
 #include "ui/layout_table.h"
 #include "ui/number_list_view.h"
 #include "ui_fixture.h"
@@ -75,42 +75,10 @@ TEST_F(MainWindowUiTest, DesignedControlsAreThere) {
   EXPECT_EQ(Main().popupMenu()->GetMenuItemCount(), 5u);
 }
 
-// On GTK the controls are larger than designed: the fitted layout must show every text whole and keep
-// apart what the designer kept apart.
+// The controls are larger than designed (GTK, another font): the fitted layout must show every text
+// whole and keep apart what the designer kept apart, also after sign-in filled the texts.
 TEST_F(MainWindowUiTest, FittedLayoutClipsNoTextAndOverlapsNothing) {
-  const auto& controls = MainWindowLayout().window.controls;
-  for (std::size_t i = 0; i < controls.size(); ++i) {
-    const ControlSpec& a = controls[i];
-    if (a.page == kOnWindow) {
-      continue;
-    }
-    wxWindow* wa = Control<wxWindow>(a.name);
-    ASSERT_NE(wa, nullptr) << a.name;
-    const bool text =
-        a.kind == ControlKind::kLabel || a.kind == ControlKind::kButton || a.kind == ControlKind::kCheck;
-    if (text) {
-      EXPECT_GE(wa->GetSize().x, wa->GetBestSize().x) << a.name;
-      EXPECT_GE(wa->GetSize().y, std::min(wa->GetBestSize().y, a.rect.height)) << a.name;
-    }
-    for (std::size_t j = i + 1; j < controls.size(); ++j) {
-      const ControlSpec& b = controls[j];
-      if (b.page != a.page) {
-        continue;
-      }
-      const DesignRect da{a.rect.x, a.rect.y, a.rect.width,
-                          a.kind == ControlKind::kCombo ? 21 : a.rect.height};
-      const DesignRect db{b.rect.x, b.rect.y, b.rect.width,
-                          b.kind == ControlKind::kCombo ? 21 : b.rect.height};
-      if (Overlaps(da, db)) {
-        continue;  // the designer let these touch
-      }
-      const wxRect ra = wa->GetRect();
-      const wxWindow* wb = Control<wxWindow>(b.name);
-      ASSERT_NE(wb, nullptr) << b.name;
-      const wxRect rb = wb->GetRect();
-      EXPECT_FALSE(ra.Intersects(rb)) << a.name << " and " << b.name;
-    }
-  }
+  ExpectLayoutFits(Main());
 }
 
 TEST_F(MainWindowUiTest, CardTypeBoxesExcludeEachOther) {

@@ -13,7 +13,7 @@ sim=$1 wine_run=$2 prefix=$3-gui smoke=$4 exe=$5
 wine_tools=$(cd "$(dirname "$0")/../../tools/wine" && pwd)
 [ -x "$sim" ] || { echo "no simulated service at $sim (build the linux preset first)"; exit 77; }
 if [ -z "${JIEMA_SMOKE_XVFB:-}" ]; then
-  JIEMA_SMOKE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  JIEMA_SMOKE_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
 fi
 "$wine_tools/prepare-prefix" "$prefix"
 work=$(mktemp -d)

@@ -1,0 +1,94 @@
+#include "layout_check.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+
+#include "ui/layout_rules.h"
+#include "ui/layout_table.h"
+#include "ui/number_list_view.h"
+#include "ui/ui_text.h"
+
+namespace jiema::ui::testing {
+namespace {
+
+DesignRect DesignedClosed(const ControlSpec& spec) {
+  return {spec.rect.x, spec.rect.y, spec.rect.width,
+          spec.kind == ControlKind::kCombo ? 21 : spec.rect.height};
+}
+
+void ExpectControlsFit(MainWindow& window) {
+  const auto& controls = MainWindowLayout().window.controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& a = controls[i];
+    if (a.page == kOnWindow) {
+      continue;
+    }
+    wxWindow* wa = window.controls().Find(a.name);
+    ASSERT_NE(wa, nullptr) << a.name;
+    const bool text = a.kind == ControlKind::kLabel || a.kind == ControlKind::kButton ||
+                      a.kind == ControlKind::kCheck || a.kind == ControlKind::kNote;
+    if (text) {
+      EXPECT_GE(wa->GetSize().x, wa->GetBestSize().x) << a.name;
+      EXPECT_GE(wa->GetSize().y, std::min(wa->GetBestSize().y, a.rect.height)) << a.name;
+    }
+    const wxSize page = wa->GetParent()->GetClientSize();
+    EXPECT_LE(wa->GetRect().GetRight(), page.x) << a.name;
+    EXPECT_LE(wa->GetRect().GetBottom(), page.y) << a.name;
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const ControlSpec& b = controls[j];
+      if (b.page != a.page || Overlaps(DesignedClosed(a), DesignedClosed(b))) {
+        continue;  // another page, or the designer let these touch
+      }
+      const wxWindow* wb = window.controls().Find(b.name);
+      ASSERT_NE(wb, nullptr) << b.name;
+      EXPECT_FALSE(wa->GetRect().Intersects(wb->GetRect())) << a.name << " and " << b.name;
+    }
+  }
+}
+
+void ExpectListsFit(MainWindow& window) {
+  for (NumberListView* list : {window.panelOneList(), window.panelTwoList()}) {
+    int columns = 0;
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+      columns += list->GetColumnWidth(c);
+      const ListColumnSpec& spec = MainWindowLayout().listColumns[static_cast<std::size_t>(c)];
+      if (spec.width > 1) {
+        const int text =
+            std::max(list->GetTextExtent(Utf8(spec.title)).x, list->GetTextExtent(Utf8(spec.sample)).x);
+        EXPECT_GT(list->GetColumnWidth(c), text) << spec.title;
+      }
+    }
+    // Room for a vertical scroll bar stays, so rows arriving never bring a horizontal one.
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
+    const int room = list->GetClientSize().x - (list->HasScrollbar(wxVERTICAL) ? 0 : scrollBar);
+    EXPECT_LE(columns, room) << list->GetName();
+    EXPECT_GE(columns, room - 1) << list->GetName() << ": the SMS column takes the rest";
+  }
+}
+
+void ExpectStatusBarsFit(MainWindow& window) {
+  for (const StatusBarSpec& spec : MainWindowLayout().statusBars) {
+    auto* bar = window.controls().Get<wxStatusBar>(spec.name);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bar->GetRect().GetRight(), bar->GetParent()->GetClientSize().x) << spec.name;
+    for (int part = 0; part < bar->GetFieldsCount(); ++part) {
+      wxRect field;
+      ASSERT_TRUE(bar->GetFieldRect(part, field));
+      EXPECT_GE(field.width, bar->GetTextExtent(Utf8(spec.samples[static_cast<std::size_t>(part)])).x + 4)
+          << spec.name << " part " << part;
+    }
+  }
+}
+
+}  // namespace
+
+void ExpectLayoutFits(MainWindow& window) {
+  ExpectControlsFit(window);
+  ExpectListsFit(window);
+  ExpectStatusBarsFit(window);
+}
+
+}  // namespace jiema::ui::testing

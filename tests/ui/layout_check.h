@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/main_window.h"
+
+// The checks of the main window's layout that the window tests share on both platforms.
+namespace jiema::ui::testing {
+
+// At the window's current size: every label, button, check box and note shows its text whole, no two
+// controls the designer kept apart overlap, every control lies inside its page, the lists' columns fit
+// without a horizontal scroll bar and every status-bar part shows its longest usual text.
+void ExpectLayoutFits(MainWindow& window);
+
+}  // namespace jiema::ui::testing
