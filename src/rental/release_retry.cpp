@@ -148,7 +148,9 @@ void ReleaseRetrier::Run() {
     const auto next = std::min_element(retries_.begin(), retries_.end(),
                                        [](const Pending& a, const Pending& b) { return a.due < b.due; });
     if (next->due > std::chrono::steady_clock::now()) {
-      wake_.wait_until(lock, next->due);
+      // A copy: the wait lets other threads add retries, which may move the vector's elements.
+      const auto due = next->due;
+      wake_.wait_until(lock, due);
       continue;
     }
     ReleaseResult result = std::move(next->result);

@@ -77,7 +77,8 @@ void Observations::LookAtExit(const MainModels& models) {
 }
 
 void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<sim::LoggedRequest>& log,
-                 const RecordingRequests& requests, const Observations& seen, ChaosFigures& figures) {
+                 const RecordingRequests& requests, const ReleaseLog& releases, const Observations& seen,
+                 ChaosFigures& figures) {
   auto problem = [&](std::string text) { figures.problems.push_back(std::move(text)); };
   std::map<std::int64_t, const sim::OrderRecord*> byId;
   for (const sim::OrderRecord& order : ledger) {
@@ -173,7 +174,9 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
 
   // The failure counter against the releases the tasks sent and the ledger's released orders.
   int manualReleased = 0;
-  for (const CancelCall& call : requests.Cancels()) {
+  for (const CancelCall& call : releases.Cancels()) {
+    figures.releaseRetries += call.attempts - 1;
+    figures.releasesGaveUp += call.gaveUp ? 1 : 0;
     if (!call.fromTask) {
       manualReleased += call.reply == ReleaseReply::kReleased ? 1 : 0;
       continue;
@@ -231,6 +234,8 @@ void PrintFigures(const ChaosFigures& f, std::ostream& out) {
       << f.timeoutAfterDelivery
       << " + unknown to the service (released by hand before, or sent under another channel) "
       << f.timeoutAfterManualRelease << " + other " << f.timeoutOther << "\n"
+      << "  releases retried after no reply: " << f.releaseRetries << " retries, " << f.releasesGaveUp
+      << " given up after every attempt\n"
       << "  manual releases in the ledger: " << f.manualReleasedInLedger
       << "; rows with a code: " << f.rowsWithCode << " (" << f.rowsWithCodeOnly
       << " of them without SMS text: reply cut after the code)"

@@ -13,6 +13,7 @@
 namespace jiema::chaos {
 
 class RecordingRequests;
+class ReleaseLog;
 
 // Rows of both lists as the user saw them: before each release-all and at the end.
 class Observations {
@@ -27,6 +28,7 @@ class Observations {
 };
 
 void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<sim::LoggedRequest>& log,
-                 const RecordingRequests& requests, const Observations& seen, ChaosFigures& figures);
+                 const RecordingRequests& requests, const ReleaseLog& releases, const Observations& seen,
+                 ChaosFigures& figures);
 
 }  // namespace jiema::chaos

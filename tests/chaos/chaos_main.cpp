@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::cout << "chaos run" << (config.https ? " over HTTPS" : " over HTTP") << ": " << config.numbers
             << " numbers, seed " << config.seed << ", poll wait " << 3000 / config.timeScale << " ms, "
             << config.pollCount << " polls, SMS after " << config.smsMinMs << ".." << config.smsMaxMs
-            << " ms, each fault kind at " << config.faultRate * 100 << "% of rents and polls\n";
+            << " ms, each fault kind at " << config.faultRate * 100 << "% of rents, polls and releases\n";
   const auto figures = jiema::chaos::RunChaos(config, &std::cout);
   jiema::chaos::PrintFigures(figures, std::cout);
   return figures.problems.empty() ? 0 : 1;

@@ -13,7 +13,7 @@ bool Has(std::string_view text, std::string_view utf8) {
 
 }  // namespace
 
-void RecordingRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
+void RecordingRequests::Observe(Kind kind, std::string_view, const std::string& reply) {
   switch (kind) {
     case Kind::kGetPhone: {
       std::lock_guard lock(mutex_);
@@ -28,21 +28,7 @@ void RecordingRequests::Observe(Kind kind, std::string_view phone, const std::st
       ++pollCalls_;
       return;
     }
-    case Kind::kCancelPhone: {
-      CancelCall call;
-      call.phone = std::string(phone);
-      call.fromTask = std::this_thread::get_id() != windowThread_;
-      if (Has(reply, "释放成功")) {
-        call.reply = ReleaseReply::kReleased;
-      } else if (Has(reply, "订单已完成")) {
-        call.reply = ReleaseReply::kAlreadyDelivered;
-      } else if (Has(reply, "订单不存在")) {
-        call.reply = ReleaseReply::kNoOrder;
-      }
-      std::lock_guard lock(mutex_);
-      cancels_.push_back(std::move(call));
-      return;
-    }
+    case Kind::kCancelPhone:
     case Kind::kBlackPhone:
       return;
   }
@@ -63,7 +49,25 @@ std::set<std::string> RecordingRequests::RentedOrderIds() const {
   return rentedOrderIds_;
 }
 
-std::vector<CancelCall> RecordingRequests::Cancels() const {
+void ReleaseLog::ReleaseEnded(const ReleaseResult& result) {
+  CancelCall call;
+  call.phone = result.order.phone;
+  call.fromTask = result.order.reason == ReleaseReason::kTimeOut;
+  call.attempts = result.attempts;
+  call.gaveUp = result.outcome == ReleaseOutcome::kGaveUp;
+  const std::string& reply = result.reply.text;
+  if (Has(reply, "释放成功")) {
+    call.reply = ReleaseReply::kReleased;
+  } else if (Has(reply, "订单已完成")) {
+    call.reply = ReleaseReply::kAlreadyDelivered;
+  } else if (Has(reply, "订单不存在")) {
+    call.reply = ReleaseReply::kNoOrder;
+  }
+  std::lock_guard lock(mutex_);
+  cancels_.push_back(std::move(call));
+}
+
+std::vector<CancelCall> ReleaseLog::Cancels() const {
   std::lock_guard lock(mutex_);
   return cancels_;
 }

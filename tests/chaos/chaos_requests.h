@@ -4,9 +4,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "rental/release_retry.h"
 #include "rental/rental_ports.h"
 #include "rental/service_requests.h"
 
@@ -14,31 +14,41 @@ namespace jiema::chaos {
 
 enum class ReleaseReply { kReleased, kAlreadyDelivered, kNoOrder, kOther };
 
+// One release as the client ended it (after its retries).
 struct CancelCall {
   std::string phone;
-  bool fromTask = false;  // a task's time-out release (not the window thread's commands)
-  ReleaseReply reply = ReleaseReply::kOther;
+  bool fromTask = false;                      // a task's time-out release (not the window thread's commands)
+  ReleaseReply reply = ReleaseReply::kOther;  // of its last attempt
+  int attempts = 1;
+  bool gaveUp = false;  // no attempt was answered
 };
 
 class RecordingRequests : public ObservedNumberRequests {
  public:
-  RecordingRequests(NumberRequests& inner, std::thread::id windowThread)
-      : ObservedNumberRequests(inner), windowThread_(windowThread) {}
+  explicit RecordingRequests(NumberRequests& inner) : ObservedNumberRequests(inner) {}
 
   int RentCalls() const;
   int PollCalls() const;
   // Order ids the client read from successful rent replies.
   std::set<std::string> RentedOrderIds() const;
-  std::vector<CancelCall> Cancels() const;
 
  private:
   void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
 
-  std::thread::id windowThread_;
   mutable std::mutex mutex_;
   int rentCalls_ = 0;
   int pollCalls_ = 0;
   std::set<std::string> rentedOrderIds_;
+};
+
+// Every release's outcome, as the client's release listener is told it.
+class ReleaseLog : public ReleaseListener {
+ public:
+  void ReleaseEnded(const ReleaseResult& result) override;
+  std::vector<CancelCall> Cancels() const;
+
+ private:
+  mutable std::mutex mutex_;
   std::vector<CancelCall> cancels_;
 };
 

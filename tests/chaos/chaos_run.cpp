@@ -66,8 +66,10 @@ std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {
   }
   // A number rented although the client never heard of it.
   add("/api/get/phone", sim::FaultKind::kReset, config.faultRate / 2, 0, 1);
-  // Releases and blacklists arrive slowly but whole: their replies are not examined by the client, so a
-  // lost one would only leave a number rented by design (see docs/reliability.md).
+  // Releases meet server errors and resets (not acted on by the service): the client retries them.
+  // They also arrive slowly; blacklists arrive slowly but whole (a lost blacklist is not retried).
+  add("/api/cancel/phone", sim::FaultKind::kHttp500, config.faultRate);
+  add("/api/cancel/phone", sim::FaultKind::kReset, config.faultRate);
   add("/api/cancel/phone", sim::FaultKind::kTrickle, 0.05, 200);
   add("/api/black/phone", sim::FaultKind::kTrickle, 0.05, 200);
   return rules;
@@ -79,7 +81,12 @@ struct Rig {
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
     };
+    // The waits between release attempts shrink with the poll wait.
+    objects.releases().SetBackOffForTest({1000ms / timeScale, 2000ms / timeScale, 4000ms / timeScale});
+    objects.releases().SetListener(&releases);
   }
+  ~Rig() { objects.releases().SetListener(nullptr); }
+  ReleaseLog releases;
   QuietUi ui;
   RentalObjects objects;
   MainModels& models = objects.models();
@@ -276,7 +283,7 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   NumberApiClient client(
       base, [&token] { return token; }, routines);
   ApiNumberRequests api(client);
-  RecordingRequests requests(api, std::this_thread::get_id());
+  RecordingRequests requests(api);
   ApiCatalogueRequests catalogue(
       base, [&token] { return token; }, routines);
   auto rig = std::make_unique<Rig>(requests, catalogue, config.timeScale);
@@ -321,7 +328,7 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   }
   figures.rentRequests = requests.RentCalls();
   figures.pollRequests = requests.PollCalls();
-  CheckLedger(simulator.Ledger(), simulator.RequestLog(), requests, seen, figures);
+  CheckLedger(simulator.Ledger(), simulator.RequestLog(), requests, rig->releases, seen, figures);
   simulator.Stop();
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return figures;

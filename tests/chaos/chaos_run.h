@@ -51,6 +51,8 @@ struct ChaosFigures {
   int timeoutAfterManualRelease = 0;  //   of which the number had been released or blacklisted by hand
   int timeoutOther = 0;
   int manualReleasedInLedger = 0;  // releases by release-all, row commands and the exit release
+  int releaseRetries = 0;          // release requests sent again because the first met no reply
+  int releasesGaveUp = 0;          //   releases no attempt of which was answered
   int rowsWithCode = 0;
   int rowsWithCodeOnly = 0;
   std::vector<std::string> problems;  // every broken rule, in words; empty when the run is sound
