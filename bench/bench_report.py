@@ -79,9 +79,12 @@ def panel_two(bench_dir):
     outputs = []
     for numbers, delay, goals in PANEL_TWO_RUNS:
         log("rental_panel_two_bench %d numbers, %d ms each way (about a minute)" % (numbers, delay))
+        load = os.getloadavg()[0]
         out = subprocess.run([path, str(numbers), str(delay)], check=True, capture_output=True,
                              text=True).stdout.strip()
-        outputs.append(out + "\n  (" + goals + ")")
+        # Pinning gives the bench a CPU but not to itself: other work on the machine shares it.
+        outputs.append(out + "\n  load average %.1f on %d CPUs at the start, %.1f at the end\n  (%s)"
+                       % (load, os.cpu_count(), os.getloadavg()[0], goals))
     return "\n\n".join(outputs)
 
 
