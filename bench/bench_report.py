@@ -171,7 +171,9 @@ def main():
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
               "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "
               "connection on one thread); the latency proxy (tools/latencyproxy) runs beside it on the "
-              "other CPU.", ""]
+              "other CPU. The client is pinned to CPU 0 but does not have it to itself: other work on the "
+              "shared machine runs on both CPUs. The load averages around each run count that work and "
+              "the bench's own threads (a task thread per number, the service's workers).", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
 
     lines += ["", "## Cold start to the login window", ""]
