@@ -79,9 +79,12 @@ def panel_two(bench_dir):
     outputs = []
     for numbers, delay, goals in PANEL_TWO_RUNS:
         log("rental_panel_two_bench %d numbers, %d ms each way (about a minute)" % (numbers, delay))
+        load = os.getloadavg()[0]
         out = subprocess.run([path, str(numbers), str(delay)], check=True, capture_output=True,
                              text=True).stdout.strip()
-        outputs.append(out + "\n  (" + goals + ")")
+        # Pinning gives the bench a CPU but not to itself: other work on the machine shares it.
+        outputs.append(out + "\n  load average %.1f on %d CPUs at the start, %.1f at the end\n  (%s)"
+                       % (load, os.cpu_count(), os.getloadavg()[0], goals))
     return "\n\n".join(outputs)
 
 
@@ -168,7 +171,9 @@ def main():
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
               "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "
               "connection on one thread); the latency proxy (tools/latencyproxy) runs beside it on the "
-              "other CPU.", ""]
+              "other CPU. The client is pinned to CPU 0 but does not have it to itself: other work on the "
+              "shared machine runs on both CPUs. The load averages around each run count that work and "
+              "the bench's own threads (a task thread per number, the service's workers).", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
 
     lines += ["", "## Cold start to the login window", ""]

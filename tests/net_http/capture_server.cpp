@@ -84,12 +84,17 @@ Answer Reset() {
   answer.kind = Answer::Kind::kReset;
   return answer;
 }
+Answer Hangup() {
+  Answer answer;
+  answer.kind = Answer::Kind::kHangup;
+  return answer;
+}
 Answer Paced(Answer answer, int stepMs) {
   answer.stepMs = stepMs;
   return answer;
 }
-Answer Endless(std::string head, std::string repeat, int stepMs) {
-  return Answer{Answer::Kind::kStream, std::move(head), false, stepMs, std::move(repeat)};
+Answer Endless(std::string head, std::string repeat, int stepMs, bool headAtOnce) {
+  return Answer{Answer::Kind::kStream, std::move(head), false, stepMs, std::move(repeat), headAtOnce};
 }
 
 namespace {
@@ -248,8 +253,12 @@ void CaptureServer::Serve(Socket client) {
       ResetSocket(client);
       return;
     }
+    if (answer.kind == Answer::Kind::kHangup) {
+      ShutdownBoth(client);
+      return;
+    }
     if (answer.kind == Answer::Kind::kStream) {
-      if (SendAnswer(client, answer.bytes, answer.stepMs, stopping_)) {
+      if (SendAnswer(client, answer.bytes, answer.headAtOnce ? 0 : answer.stepMs, stopping_)) {
         while (!answer.repeat.empty() && SendAnswer(client, answer.repeat, answer.stepMs, stopping_)) {
         }
         while (answer.repeat.empty() && !ReceiveSome(client).empty()) {

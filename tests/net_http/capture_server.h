@@ -33,22 +33,25 @@ struct CapturedRequest {
 // What the server does with a request.
 struct Answer {
   // kStream: `bytes`, then `repeat` over and over until the client hangs up.
-  enum class Kind { kReply, kStall, kReset, kStream } kind = Kind::kReply;
+  // kHangup: an orderly close (FIN) without a reply; kReset: a reset (RST).
+  enum class Kind { kReply, kStall, kReset, kHangup, kStream } kind = Kind::kReply;
   std::string bytes;   // the whole reply for kReply
   bool close = false;  // close the connection after the reply
   int stepMs = 0;      // > 0: one byte at a time, this long apart
   std::string repeat;
+  bool headAtOnce = false;  // kStream: `bytes` at full speed, only `repeat` paced
 };
 
 // "HTTP/1.1 <status>" + extra header lines (each ended by CR LF) + Content-Length + body.
 Answer Reply(int status, std::string_view extraHeaders = {}, std::string_view body = "ok");
 Answer Stall();
 Answer Reset();
+Answer Hangup();
 // The answer sent one byte every `stepMs`.
 Answer Paced(Answer answer, int stepMs);
 // A reply that never ends: `head`, then `repeat` for ever, `stepMs` apart per byte (0: at full speed);
 // an empty `repeat`: `head`, then silence until the client hangs up.
-Answer Endless(std::string head, std::string repeat, int stepMs = 0);
+Answer Endless(std::string head, std::string repeat, int stepMs = 0, bool headAtOnce = false);
 
 // A loopback HTTP server for the tests: records every request's raw bytes and answers as the
 // responder says (by default 200 with the body "ok"). Keeps connections open between requests.

@@ -35,28 +35,32 @@ TEST(HttpConnection, BothRoutinesReuseOneConnection) {
 }
 
 // The second request on a kept connection is read by the server, which then drops the connection
-// without a reply, as a server that crashed after acting on it would. Only a GET may be sent again
-// (libcurl does; WinINet and WinHTTP under wine do not).
+// without a reply (a reset, or an orderly close), as a server that crashed after acting on it would.
+// Only a GET may be sent again.
 TEST(HttpConnection, LostReplyOnAReusedConnectionIsNotSentAgain) {
-  for (const int method : {kHttpPost, kHttpPut, kHttpGet}) {
-    for (int routine = 0; routine < 2; ++routine) {
-      std::atomic<int> seen{0};
-      CaptureServer server(
-          [&seen](const CapturedRequest&) { return ++seen == 2 ? test::Reset() : Reply(200, "", "ok"); });
-      auto call = [&] {
-        const std::string url = server.Url("/api/get/phone");
-        return routine == 0 ? HttpObjectFetch(url, method, "platform_id=3")
-                            : HttpFetch(url, method, "platform_id=3");
-      };
-      SCOPED_TRACE("method " + std::to_string(method) + ", routine " + std::to_string(routine));
-      EXPECT_EQ(call(), "ok");
-      const std::string second = call();
-      const std::size_t received = server.Requests().size();
-      if (method == kHttpGet) {
-        EXPECT_EQ(second == "ok", received == 3u) << received;
-      } else {
-        EXPECT_EQ(second, "");
-        EXPECT_EQ(received, 2u);
+  for (const bool reset : {true, false}) {
+    for (const int method : {kHttpPost, kHttpPut, kHttpGet}) {
+      for (int routine = 0; routine < 2; ++routine) {
+        std::atomic<int> seen{0};
+        CaptureServer server([&seen, reset](const CapturedRequest&) {
+          return ++seen != 2 ? Reply(200, "", "ok") : (reset ? test::Reset() : test::Hangup());
+        });
+        auto call = [&] {
+          const std::string url = server.Url("/api/get/phone");
+          return routine == 0 ? HttpObjectFetch(url, method, "platform_id=3")
+                              : HttpFetch(url, method, "platform_id=3");
+        };
+        SCOPED_TRACE(std::string(reset ? "reset" : "close") + ", method " + std::to_string(method) +
+                     ", routine " + std::to_string(routine));
+        EXPECT_EQ(call(), "ok");
+        const std::string second = call();
+        const std::size_t received = server.Requests().size();
+        if (method == kHttpGet) {
+          EXPECT_EQ(second == "ok", received == 3u) << received;
+        } else {
+          EXPECT_EQ(second, "");
+          EXPECT_EQ(received, 2u);
+        }
       }
     }
   }

@@ -6,17 +6,27 @@
 // Lines WinHTTP writes itself: "Host", "Content-Length" when a body is sent (0 for an empty POST),
 // "Connection: Keep-Alive". No User-Agent unless the request sets one (the session has no agent
 // string), no Accept, no Expect. Every header line goes out as "Name: value".
+//
+// A request that must not be repeated (any verb but GET and HEAD) has its body written with
+// WinHttpWriteData rather than handed to WinHttpSendRequest: WinHTTP then holds no copy it could send
+// again on a new connection when a kept-alive one turns out closed, and a lost reply fails the call.
+// (Under wine WinHTTP sends nothing twice either way; Windows offers an opt-in retry of requests on
+// stale connections, WINHTTP_OPTION_FAILED_CONNECTION_RETRIES, which is left off.)
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/http_transport.h"
+#include "platform/win32/redirect_rules.h"
+#include "platform/win32/request_deadline.h"
 
 namespace jiema::platform {
 namespace {
@@ -100,37 +110,131 @@ HINTERNET SharedSession(const std::wstring& proxy) {
   return session;
 }
 
+struct Target {
+  bool secure = false;
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  std::wstring path;  // query included
+};
+
+std::optional<Target> Crack(const std::string& url) {
+  const std::wstring wide = Wide(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide.c_str(), 0, 0, &parts)) {
+    return std::nullopt;
+  }
+  Target target{parts.nScheme == INTERNET_SCHEME_HTTPS,
+                std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
+                std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)};
+  target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  return target;
+}
+
+// Sends the request and waits for the response headers; false when either failed.
+bool Exchange(const RequestDeadline& http, const std::string& verb, const std::string& body) {
+  const auto length = static_cast<DWORD>(body.size());
+  if (redirects::MayRepeat(verb) || body.empty()) {
+    void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
+    return WinHttpSendRequest(http.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length, 0) &&
+           !http.expired() && WinHttpReceiveResponse(http.get(), nullptr);
+  }
+  if (!WinHttpSendRequest(http.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, length,
+                          0)) {
+    return false;
+  }
+  for (DWORD at = 0; at < length;) {
+    DWORD written = 0;
+    if (http.expired() || !WinHttpWriteData(http.get(), body.data() + at, length - at, &written) ||
+        written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return !http.expired() && WinHttpReceiveResponse(http.get(), nullptr);
+}
+
+std::string Location(HINTERNET request) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (size == 0 || !WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                                        text.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+    return {};
+  }
+  text.resize(size / sizeof(wchar_t));
+  return Narrow(text);
+}
+
 class WinHttpObjectTransport final : public HttpObjectTransport {
  public:
+  // WinHTTP follows redirects itself for GET and HEAD (never from https to http); those of other
+  // verbs are followed here (redirect_rules.h).
   ObjectReply Perform(const ObjectRequest& request) override {
+    if (redirects::MayRepeat(request.verb) || request.noRedirect) {
+      return Attempt(request, nullptr);
+    }
+    constexpr int kMaxRedirects = 10;
     const auto start = std::chrono::steady_clock::now();
+    ObjectRequest hop = request;
+    for (int hops = 0;; ++hops) {
+      std::string location;
+      ObjectReply reply = Attempt(hop, &location);
+      if (!reply.completed || !redirects::IsRedirect(reply.status) || location.empty()) {
+        return reply;
+      }
+      const std::string next = redirects::ResolveLocation(hop.url, location);
+      const auto from = redirects::SplitUrl(hop.url);
+      const auto to = redirects::SplitUrl(next);
+      if (hops == kMaxRedirects || !from || !to || !redirects::MayFollow(*from, *to, reply.status)) {
+        return {};
+      }
+      if (!redirects::KeepsBody(reply.status)) {
+        hop.verb = "GET";
+        hop.body.clear();
+      }
+      hop.url = next;
+      if (request.limits.totalMs > 0) {
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        hop.limits.totalMs = request.limits.totalMs - static_cast<int>(spent.count());
+        if (hop.limits.totalMs <= 0) {
+          return {};
+        }
+      }
+    }
+  }
+
+ private:
+  // One exchange; `location` (verbs WinHTTP does not redirect) receives a redirect's Location.
+  static ObjectReply Attempt(const ObjectRequest& request, std::string* location) {
     ObjectReply reply;
-    std::wstring url = Wide(request.url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
+    const auto url = Crack(request.url);
+    if (!url) {
       return reply;
     }
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    const std::wstring& host = url->host;
+    const std::wstring& path = url->path;
+    const bool secure = url->secure;
 
     HINTERNET session = SharedSession(Wide(request.proxy));
     if (session == nullptr) {
       return reply;
     }
-    Handle connection(WinHttpConnect(session, host.c_str(), parts.nPort, 0));
+    Handle connection(WinHttpConnect(session, host.c_str(), url->port, 0));
     if (!connection) {
       return reply;
     }
     const std::wstring verb = Wide(request.verb);
-    Handle http(WinHttpOpenRequest(connection.get(), verb.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                   WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
-    if (!http) {
+    const RequestDeadline http(
+        WinHttpOpenRequest(connection.get(), verb.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                           WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0),
+        &WinHttpCloseHandle, request.limits.totalMs);
+    if (http.get() == nullptr) {
       return reply;
     }
     const ObjectTimeouts& t = request.timeouts;
@@ -138,8 +242,14 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
     // The wait for the response headers has a time-out of its own; the receive time-out governs it.
     DWORD responseMs = static_cast<DWORD>(t.receiveMs);
     WinHttpSetOption(http.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseMs, sizeof responseMs);
-    DWORD disabled = WINHTTP_DISABLE_COOKIES | (request.noRedirect ? WINHTTP_DISABLE_REDIRECTS : 0);
+    DWORD disabled =
+        WINHTTP_DISABLE_COOKIES | (request.noRedirect || location != nullptr ? WINHTTP_DISABLE_REDIRECTS : 0);
     WinHttpSetOption(http.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
+    if (request.limits.maxBytes != 0) {
+      // The header block counts against the cap too (WinHTTP's own default bound is 64 KiB).
+      DWORD headerCap = static_cast<DWORD>(std::min<std::size_t>(request.limits.maxBytes, MAXDWORD));
+      WinHttpSetOption(http.get(), WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headerCap, sizeof headerCap);
+    }
 
     std::wstring headers;
     if (!request.proxyAuthorization.empty() && !secure) {
@@ -160,11 +270,8 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
                             password.c_str(), nullptr);
     }
 
-    void* body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
-    const auto length = static_cast<DWORD>(request.body.size());
     for (int attempt = 0;; ++attempt) {
-      if (!WinHttpSendRequest(http.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, length, length, 0) ||
-          !WinHttpReceiveResponse(http.get(), nullptr)) {
+      if (!Exchange(http, request.verb, request.body) || http.expired()) {
         return reply;
       }
       // Credentials answer a challenge of their target, once.
@@ -184,12 +291,8 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
     }
 
     std::string data;
-    const auto deadline = start + std::chrono::milliseconds(request.limits.totalMs);
     for (DWORD available = 0;;) {
-      if (request.limits.totalMs > 0 && std::chrono::steady_clock::now() >= deadline) {
-        return reply;
-      }
-      if (!WinHttpQueryDataAvailable(http.get(), &available)) {
+      if (http.expired() || !WinHttpQueryDataAvailable(http.get(), &available)) {
         return reply;
       }
       if (available == 0) {
@@ -198,7 +301,7 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
       const std::size_t at = data.size();
       data.resize(at + available);
       DWORD read = 0;
-      if (!WinHttpReadData(http.get(), data.data() + at, available, &read)) {
+      if (http.expired() || !WinHttpReadData(http.get(), data.data() + at, available, &read)) {
         return reply;
       }
       data.resize(at + read);
@@ -206,10 +309,16 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
         return reply;  // past the cap: no reply at all
       }
     }
+    if (http.expired()) {
+      return reply;
+    }
     reply.completed = true;
     reply.status = static_cast<int>(Status(http.get()));
     reply.rawHeaders = RawHeaders(http.get());
     reply.body = std::move(data);
+    if (location != nullptr && redirects::IsRedirect(reply.status)) {
+      *location = Location(http.get());
+    }
     return reply;
   }
 };
