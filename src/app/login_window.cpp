@@ -68,7 +68,15 @@ void LoginWindow::Finish(const std::string& reply, const std::string& account, c
                                 TextBetween(reply, "balance\":\"", "\""));
     ui_.CloseWindow(WindowId::kLogin);
   }
-  credentials_.Save(account, password);
+  // Sealing the password asks the system's key store, which can take seconds the first time: that,
+  // too, is no work for the window thread. The store outlives the window.
+  const CredentialStore& store = credentials_;
+  requests_.Run(
+      [&store, account, password] {
+        store.Save(account, password);
+        return std::string();
+      },
+      [](const std::string&) {});
 }
 
 }  // namespace jiema

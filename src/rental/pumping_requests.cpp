@@ -19,21 +19,24 @@ std::string PumpingNumberRequests::GetPhone(std::string_view projectId, int sele
                                             std::string_view nameOrCountryCode, std::string_view price,
                                             std::string_view countryId) {
   return Pumping([&] {
-    return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
+    return inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price,
+                           countryId);
   });
 }
 
-std::string PumpingNumberRequests::GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                                              std::string_view orderId, std::string_view projectName,
-                                              std::string_view price) {
+std::string PumpingNumberRequests::GetMessage(std::string_view projectId, std::string_view phone,
+                                              int selector, std::string_view orderId,
+                                              std::string_view projectName, std::string_view price) {
   return Pumping([&] { return inner_.GetMessage(projectId, phone, selector, orderId, projectName, price); });
 }
 
-std::string PumpingNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone, int selector) {
+std::string PumpingNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone,
+                                               int selector) {
   return Pumping([&] { return inner_.CancelPhone(projectId, phone, selector); });
 }
 
-std::string PumpingNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone, int selector) {
+std::string PumpingNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
+                                              int selector) {
   return Pumping([&] { return inner_.BlackPhone(projectId, phone, selector); });
 }
 

@@ -15,8 +15,8 @@ std::optional<int> ConfirmRentCount(RentalContext& context, std::string_view cou
     return std::nullopt;
   }
   const int count = task_steps::CountValue(countText);
-  if (count > kRentCountAskAbove &&
-      !context.ui.Confirm(JIEMA_TEXT("将租用 ") + std::to_string(count) + JIEMA_TEXT(" 个号码，确定继续吗？"))) {
+  if (count > kRentCountAskAbove && !context.ui.Confirm(JIEMA_TEXT("将租用 ") + std::to_string(count) +
+                                                        JIEMA_TEXT(" 个号码，确定继续吗？"))) {
     return std::nullopt;
   }
   return count;

@@ -28,7 +28,8 @@ wxTextCtrl* MakeDigitsBox(wxWindow* parent, const wxString& text) {
     const wxString value = box->GetValue();
     const wxString clean = DigitsOnly(value, kRentCountDigits);
     if (clean != value) {
-      const long caret = static_cast<long>(DigitsOnly(value.Left(box->GetInsertionPoint()), kRentCountDigits).length());
+      const long caret =
+          static_cast<long>(DigitsOnly(value.Left(box->GetInsertionPoint()), kRentCountDigits).length());
       box->SetValue(clean);  // reports the clean text to the other handlers
       box->SetInsertionPoint(std::min(caret, static_cast<long>(clean.length())));
       return;

@@ -88,6 +88,9 @@ void MainBinding::BindButtons() {
     const std::function<void()>& command = entry.second;
     if (auto* button = window_.controls().Get<wxButton>(entry.first)) {
       button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, button, command](wxCommandEvent&) {
+                     if (!button->IsEnabled()) {
+                       return;  // a click queued before the button was greyed out
+                     }
                      PushSelections();
                      RunOffWindow(button, command);
                    }));
@@ -96,6 +99,9 @@ void MainBinding::BindButtons() {
   // Panel two's count is confirmed here; its thousands of thread starts are made by a worker.
   if (auto* button = window_.controls().Get<wxButton>("按钮取号1")) {
     button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, button, &r](wxCommandEvent&) {
+                   if (!button->IsEnabled()) {
+                     return;
+                   }
                    if (const std::optional<int> wanted = ConfirmRentCount(r, r.models.two.count.Text())) {
                      RunOffWindow(button, [&r, count = *wanted] { StartPanelTwoTasks(r, count); });
                    }

@@ -63,11 +63,24 @@ TEST_F(RequestsUnderWayTest, ASecondClickWhileUnderWayStartsNothing) {
   };
   const std::string loginOk = L(R"({"message":"登录成功","token":"t2","email":"e","balance":"3"})");
   const Action actions[] = {
-      {"login", [&] { login.OnLoginClicked(); }, WindowId::kLogin, LoginWindow::kLoginButton, {"1.3", loginOk}, 2},
-      {"register", [&] { registration.OnRegisterClicked(); }, WindowId::kRegister,
-       RegisterWindow::kRegisterButton, {L("注册成功")}, 1},
-      {"recharge", [&] { balance.OnRechargeClicked(); }, WindowId::kMain, BalanceAndRecharge::kRechargeButton,
-       {L("充值成功"), R"({"balance":"9.00"})"}, 2},
+      {"login",
+       [&] { login.OnLoginClicked(); },
+       WindowId::kLogin,
+       LoginWindow::kLoginButton,
+       {"1.3", loginOk},
+       2},
+      {"register",
+       [&] { registration.OnRegisterClicked(); },
+       WindowId::kRegister,
+       RegisterWindow::kRegisterButton,
+       {L("注册成功")},
+       1},
+      {"recharge",
+       [&] { balance.OnRechargeClicked(); },
+       WindowId::kMain,
+       BalanceAndRecharge::kRechargeButton,
+       {L("充值成功"), R"({"balance":"9.00"})"},
+       2},
   };
   ui.Control(WindowId::kLogin, LoginWindow::kAccountBox) = "a@b.c";
   ui.Control(WindowId::kLogin, LoginWindow::kPasswordBox) = "pw";
@@ -88,11 +101,12 @@ TEST_F(RequestsUnderWayTest, ASecondClickWhileUnderWayStartsNothing) {
       action.click();
     }
     ASSERT_TRUE(held.RunNext()) << action.name;
-    EXPECT_EQ(held.Held(), 0u) << action.name;
     EXPECT_TRUE(ui.Enabled(action.window, action.control)) << action.name;
+    held.RunAll();  // what follows an action's end (the login saves its credentials)
     EXPECT_EQ(http.Requests().size() - before, action.requests) << action.name;
   }
   EXPECT_EQ(session.token(), "t2");
+  EXPECT_EQ(credentials.Load().password, "pw");
   EXPECT_EQ(ui.Status("状态条4", 1), L("余额:") + "9.00");
   EXPECT_EQ(ui.messages, (std::vector<std::string>{L("注册成功，，账号：") + "u", L("充值成功")}));
 }

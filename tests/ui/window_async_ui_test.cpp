@@ -27,6 +27,14 @@ sim::FaultRule SlowFirst(const char* path, int ms = 3000) {
   return rule;
 }
 
+int RequestsTo(const sim::Simulator& sim, const char* path) {
+  int count = 0;
+  for (const sim::LoggedRequest& request : sim.RequestLog()) {
+    count += request.target.starts_with(path) ? 1 : 0;
+  }
+  return count;
+}
+
 using WindowAsyncUiTest = ClientFixture;
 
 TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) {
@@ -66,20 +74,18 @@ TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) 
   }
   sim_.ClearRequestLog();
   sim_.SetFaults({SlowFirst("/api/cancel/phone")});
-  pause = LongestPauseDuring([&] { done = ClickAndWait(Control<wxButton>("按钮释放"), std::chrono::seconds(60)); });
+  pause = LongestPauseDuring(
+      [&] { done = ClickAndWait(Control<wxButton>("按钮释放"), std::chrono::seconds(60)); });
   ReportPause("release-all of 300 rows, first release 3 s slow", pause);
   ASSERT_TRUE(done);
   EXPECT_EQ(list.RowCount(), 0);
-  int cancels = 0;
-  for (const sim::LoggedRequest& request : sim_.RequestLog()) {
-    cancels += request.target.starts_with("/api/cancel/phone") ? 1 : 0;
-  }
-  EXPECT_EQ(cancels, 300);
+  EXPECT_EQ(RequestsTo(sim_, "/api/cancel/phone"), 300);
 }
 
 // While an action's request is under way its button is greyed out and nothing else is held up.
 TEST_F(WindowAsyncUiTest, TheOwnButtonIsGreyedOutWhileItsRequestRuns) {
   ASSERT_TRUE(StartAndLogin());
+  sim_.ClearRequestLog();
   sim_.SetFaults({SlowFirst("/api/project", 1000)});
   auto* search = Control<wxButton>("按钮搜索");
   Click(search);
@@ -90,6 +96,7 @@ TEST_F(WindowAsyncUiTest, TheOwnButtonIsGreyedOutWhileItsRequestRuns) {
   EXPECT_EQ(urls_.size(), 1u);
   ASSERT_TRUE(PumpUntil([&] { return search->IsEnabled(); }));
   EXPECT_GT(Control<wxChoice>("组合框项目选择")->GetCount(), 0u);
+  EXPECT_EQ(RequestsTo(sim_, "/api/project"), 1);
 }
 
 TEST_F(WindowAsyncUiTest, CountBoxesKeepDigitsAndLargeCountsAskFirst) {

@@ -49,6 +49,17 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
 
   // The script makes the first version check, project search, recharge and release 3 s slow: the
   // window thread's longest pause during each is reported.
+  {
+    // The reference for the login's figure: hiding a dialog, which the successful login does. Under
+    // wine on a display without a window manager this alone holds the thread for about 2 s.
+    wxDialog probe(nullptr, wxID_ANY, "probe");
+    probe.Show();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ReportPause("hiding a dialog (no request)", LongestPauseDuring([&probe] {
+                  probe.Hide();
+                  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                }));
+  }
   bool loginShown = false;
   std::chrono::milliseconds pause{};
   InNextModal([&loginShown, &pause] {
