@@ -99,6 +99,20 @@ TEST_F(WindowAsyncUiTest, TheOwnButtonIsGreyedOutWhileItsRequestRuns) {
   EXPECT_EQ(RequestsTo(sim_, "/api/project"), 1);
 }
 
+// The specified-number run stays on the window thread; its requests go out while the window pumps.
+TEST_F(WindowAsyncUiTest, SpecifiedNumberRunKeepsTheWindowHandlingEvents) {
+  ASSERT_TRUE(StartAndLogin());
+  ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
+  Type(Control<wxTextCtrl>("编辑框指定号码"), "85260000001");
+  sim_.SetFaults({SlowFirst("/api/get/phone", 1000)});
+  const milliseconds pause =
+      LongestPauseDuring([&] { Click(Control<wxButton>("按钮获取指定号码")); });  // returns when the run ends
+  ReportPause("specified-number run, rent 1 s slow", pause);
+  NumberListView* list = Control<NumberListView>("超级列表框");
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_FALSE(list->CellText(0, 2).empty());
+}
+
 TEST_F(WindowAsyncUiTest, CountBoxesKeepDigitsAndLargeCountsAskFirst) {
   ASSERT_TRUE(StartAndLogin());
   auto* one = Control<wxTextCtrl>("编辑框线程");
