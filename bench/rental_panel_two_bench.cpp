@@ -84,6 +84,7 @@ class NoUi : public jiema::RentalUi {
  public:
   void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
   void SetClipboard(const std::string&) override {}
+  bool Confirm(const std::string&) override { return true; }
 };
 
 double CpuSeconds() {

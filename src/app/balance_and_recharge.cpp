@@ -5,27 +5,56 @@
 
 namespace jiema {
 
-BalanceAndRecharge::BalanceAndRecharge(const AccountService& account, UiPort& ui)
-    : account_(account), ui_(ui) {}
+BalanceAndRecharge::BalanceAndRecharge(const AccountService& account, UiPort& ui, RequestRunner& requests)
+    : account_(account), ui_(ui), requests_(requests) {}
 
-void BalanceAndRecharge::RefreshBalance(std::string_view status_bar) {
-  // A reply without the field (the service unreachable, too) blanks the balance.
-  account_.session().SetBalance(TextBetween(account_.UserInfo(), "balance\":\"", "\""));
-  ui_.SetStatusText(WindowId::kMain, status_bar, kBalancePart, Local("余额:") + account_.session().balance());
+bool& BalanceAndRecharge::Refreshing(std::string_view status_bar) {
+  return refreshing_[status_bar == kPanelOneStatusBar ? 0 : 1];
+}
+
+void BalanceAndRecharge::RefreshBalance(std::string_view status_bar, std::function<void()> then) {
+  Refreshing(status_bar) = true;
+  const AccountService& service = account_;
+  requests_.Run(
+      [&service] { return service.UserInfo(); },
+      guard_.Guard([this, bar = std::string(status_bar), then = std::move(then)](const std::string& reply) {
+        Refreshing(bar) = false;
+        // A reply without the field (the service unreachable, too) blanks the balance.
+        account_.session().SetBalance(TextBetween(reply, "balance\":\"", "\""));
+        ui_.SetStatusText(WindowId::kMain, bar, kBalancePart, Local("余额:") + account_.session().balance());
+        if (then) {
+          then();
+        }
+      }));
 }
 
 void BalanceAndRecharge::OnStatusBarClicked(std::string_view status_bar) {
-  RefreshBalance(status_bar);
+  if (!Refreshing(status_bar)) {
+    RefreshBalance(status_bar, {});
+  }
 }
 
 void BalanceAndRecharge::OnRechargeClicked() {
-  const std::string reply = account_.Recharge(ui_.ControlText(WindowId::kMain, kCardKeyBox));
-  if (reply.find(Local("充值成功")) != std::string::npos) {
-    ui_.ShowMessage(Local("充值成功"), DefaultMessageTitle());
-  } else {
-    ui_.ShowMessage(Local("充值失败  ") + TextBetween(reply, "message\":\"", "\""), DefaultMessageTitle());
+  if (recharging_) {
+    return;
   }
-  RefreshBalance(kPanelOneStatusBar);
+  recharging_ = true;
+  ui_.SetControlEnabled(WindowId::kMain, kRechargeButton, false);
+  const std::string cardKey = ui_.ControlText(WindowId::kMain, kCardKeyBox);
+  const AccountService& service = account_;
+  requests_.Run([&service, cardKey] { return service.Recharge(cardKey); },
+                guard_.Guard([this](const std::string& reply) {
+                  if (reply.find(Local("充值成功")) != std::string::npos) {
+                    ui_.ShowMessage(Local("充值成功"), DefaultMessageTitle());
+                  } else {
+                    ui_.ShowMessage(Local("充值失败  ") + TextBetween(reply, "message\":\"", "\""),
+                                    DefaultMessageTitle());
+                  }
+                  RefreshBalance(kPanelOneStatusBar, [this] {
+                    recharging_ = false;
+                    ui_.SetControlEnabled(WindowId::kMain, kRechargeButton, true);
+                  });
+                }));
 }
 
 void BalanceAndRecharge::OnBuyCardKeyClicked() {

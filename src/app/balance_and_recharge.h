@@ -1,22 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "app/account_service.h"
+#include "app/request_runner.h"
 #include "app/ui_port.h"
 
 namespace jiema {
 
 // The balance shown in the number panels' status bars, refreshed by a click on them, and the
-// recharge tab: top-up with a card key, and the links to the card-key shop and the support chat.
+// recharge tab: top-up with a card key, and the links to the card-key shop and the support chat. The
+// requests run through `requests`: while a recharge is under way its button is greyed out and ignores
+// clicks, and a click on a status bar whose balance is being fetched does nothing.
 class BalanceAndRecharge {
  public:
   static constexpr std::string_view kPanelOneStatusBar = "状态条4";
   static constexpr std::string_view kPanelTwoStatusBar = "状态条1";
   static constexpr std::string_view kCardKeyBox = "编辑框卡密";
+  static constexpr std::string_view kRechargeButton = "按钮充值";
   static constexpr int kBalancePart = 1;
 
-  BalanceAndRecharge(const AccountService& account, UiPort& ui);
+  BalanceAndRecharge(const AccountService& account, UiPort& ui, RequestRunner& requests = InlineRequests());
 
   // Left button pressed on `status_bar` (one of the two above): only that bar shows the new balance.
   void OnStatusBarClicked(std::string_view status_bar);
@@ -31,11 +36,17 @@ class BalanceAndRecharge {
   void OnAddSupportClicked();
 
  private:
-  // Asks the service for the balance, stores it in the session and shows it in `status_bar`.
-  void RefreshBalance(std::string_view status_bar);
+  // Asks the service for the balance, stores it in the session and shows it in `status_bar`; then
+  // runs `then` (when set).
+  void RefreshBalance(std::string_view status_bar, std::function<void()> then);
+  bool& Refreshing(std::string_view status_bar);
 
   const AccountService& account_;
   UiPort& ui_;
+  RequestRunner& requests_;
+  bool recharging_ = false;
+  bool refreshing_[2] = {false, false};  // panel one's bar, panel two's bar
+  ContinuationGuard guard_;              // last: continuations check it before touching the members above
 };
 
 }  // namespace jiema

@@ -4,7 +4,8 @@
 
 namespace jiema {
 
-RegisterWindow::RegisterWindow(const AccountService& account, UiPort& ui) : account_(account), ui_(ui) {}
+RegisterWindow::RegisterWindow(const AccountService& account, UiPort& ui, RequestRunner& requests)
+    : account_(account), ui_(ui), requests_(requests) {}
 
 void RegisterWindow::OnResetClicked() {
   for (const auto box : {kUserBox, kPasswordBox, kRepeatBox}) {
@@ -13,6 +14,9 @@ void RegisterWindow::OnResetClicked() {
 }
 
 void RegisterWindow::OnRegisterClicked() {
+  if (busy_) {
+    return;
+  }
   const std::string user = ui_.ControlText(WindowId::kRegister, kUserBox);
   const std::string password = ui_.ControlText(WindowId::kRegister, kPasswordBox);
   if (password != ui_.ControlText(WindowId::kRegister, kRepeatBox)) {
@@ -20,14 +24,21 @@ void RegisterWindow::OnRegisterClicked() {
     return;
   }
   // Empty fields and the form of the user name are for the service to judge.
-  const std::string reply = account_.Register(user, password);
-  if (reply.find(Local("注册成功")) != std::string::npos) {
-    ui_.ShowMessage(Local("注册成功，，账号：") + user, DefaultMessageTitle());
-    ui_.CloseWindow(WindowId::kRegister);
-    return;
-  }
-  ui_.ShowMessage(reply, DefaultMessageTitle());
-  ui_.EndProgram(0);
+  busy_ = true;
+  ui_.SetControlEnabled(WindowId::kRegister, kRegisterButton, false);
+  const AccountService& service = account_;
+  requests_.Run([&service, user, password] { return service.Register(user, password); },
+                guard_.Guard([this, user](const std::string& reply) {
+                  busy_ = false;
+                  ui_.SetControlEnabled(WindowId::kRegister, kRegisterButton, true);
+                  if (reply.find(Local("注册成功")) != std::string::npos) {
+                    ui_.ShowMessage(Local("注册成功，，账号：") + user, DefaultMessageTitle());
+                    ui_.CloseWindow(WindowId::kRegister);
+                    return;
+                  }
+                  ui_.ShowMessage(reply, DefaultMessageTitle());
+                  ui_.EndProgram(0);
+                }));
 }
 
 }  // namespace jiema

@@ -37,6 +37,9 @@ class UiPort {
   virtual std::string ControlText(WindowId window, std::string_view control) = 0;
   virtual void SetControlText(WindowId window, std::string_view control, std::string_view text) = 0;
 
+  // Greys a control out (false) while the action it started is under way, and back (true).
+  virtual void SetControlEnabled(WindowId window, std::string_view control, bool enabled) = 0;
+
   // Sets part `part` (0-based) of a status bar.
   virtual void SetStatusText(WindowId window, std::string_view status_bar, int part,
                              std::string_view text) = 0;

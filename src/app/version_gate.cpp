@@ -16,6 +16,14 @@ VersionGate::VersionGate(const AccountService& account, UiPort& ui, Wait wait)
     : account_(account), ui_(ui), wait_(std::move(wait)) {}
 
 bool VersionGate::Pass() const {
+  if (Accepted()) {
+    return true;
+  }
+  ReportRefused();
+  return false;
+}
+
+bool VersionGate::Accepted() const {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // A failed request gives the empty text, which counts like a refusal.
     if (account_.VersionCheck().find(kClientVersion) != std::string::npos) {
@@ -23,11 +31,14 @@ bool VersionGate::Pass() const {
     }
     wait_();
   }
+  return false;
+}
+
+void VersionGate::ReportRefused() const {
   const std::string& site = account_.settings().DownloadSite;
   ui_.OpenUrl(site);
   ui_.ShowMessage(Local("请更新最新版本，") + site + Local("，网站打不开请开vpn后重试！"),
                   DefaultMessageTitle());
-  return false;
 }
 
 }  // namespace jiema

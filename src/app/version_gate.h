@@ -20,8 +20,15 @@ class VersionGate {
 
   VersionGate(const AccountService& account, UiPort& ui, Wait wait = &VersionGate::DefaultWait);
 
-  // True when the version is accepted.
+  // True when the version is accepted: Accepted(), and ReportRefused() when it is not.
   bool Pass() const;
+
+  // The attempts and their waits, without a word to the user; safe on a worker thread (the default
+  // wait is a plain one there).
+  bool Accepted() const;
+
+  // Opens the download site and shows the update message (window thread).
+  void ReportRefused() const;
 
   static constexpr int kAttempts = 5;
 

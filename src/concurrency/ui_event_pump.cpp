@@ -1,7 +1,9 @@
 #include "concurrency/ui_event_pump.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace jiema {
@@ -50,6 +52,33 @@ void WaitUntilPumping(std::chrono::steady_clock::time_point deadline) {
       t_pump->WaitForEvent(left);
     }
   }
+}
+
+void RunWhilePumping(const std::function<void()>& work) {
+  using std::chrono::milliseconds;
+  UiEventPump* pump = t_pump;
+  if (pump == nullptr) {
+    work();
+    return;
+  }
+  std::atomic<bool> done{false};
+  std::thread helper;
+  try {
+    helper = std::thread([&work, &done] {
+      work();
+      done.store(true);
+    });
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  while (!done.load()) {
+    pump->ProcessPending();
+    if (!done.load()) {
+      pump->WaitForEvent(milliseconds(10));
+    }
+  }
+  helper.join();
 }
 
 bool DelayWithEvents(int amount, long long unit) {

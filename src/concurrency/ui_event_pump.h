@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace jiema {
 
@@ -52,6 +53,12 @@ void PumpBetweenItems();
 // Waits until `deadline` on a monotonic clock, processing the calling thread's UI events meanwhile
 // when it has a pump; a plain sleep otherwise.
 void WaitUntilPumping(std::chrono::steady_clock::time_point deadline);
+
+// Runs `work` to its end while the calling thread's UI events keep being processed: on a thread with a
+// pump, `work` runs on a helper thread and this thread pumps until it has ended (its own waits and
+// requests must not hold the window); on any other thread, or when no helper thread can be started,
+// `work` simply runs here. `work` must not need the calling thread.
+void RunWhilePumping(const std::function<void()>& work);
 
 // Waits `amount` units (unit 0: ms, 1: s, 2: min, 3: h, other: that many ms per unit) while the
 // calling thread's UI events keep being processed (a plain wait on a thread without a pump). Always

@@ -9,6 +9,7 @@
 #include "concurrency/ui_event_pump.h"
 #include "rental/context_slots.h"
 #include "rental/panel_one_task.h"
+#include "rental/rent_count.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 
@@ -28,6 +29,9 @@ void ReportRefusedThreads(RentalContext& context, int wanted, int running) {
 
 void OnPanelOneGetNumbers(RentalContext& context) {
   PanelOneModel& panel = context.models.one;
+  if (!ConfirmRentCount(context, panel.count.Text())) {
+    return;
+  }
   context.run.stopFlag.store(0);
   if (panel.count.Text() == "1") {
     if (!context.threads.Start([&context] { RunPanelOneTask(context); })) {

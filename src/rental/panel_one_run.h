@@ -6,7 +6,8 @@
 
 namespace jiema {
 
-// Button "取号" of panel one (window thread): a count of exactly "1" runs one task on a plain thread;
+// Button "取号" of panel one (window thread): nothing unless ConfirmRentCount lets the count through
+// (the pool's count too); then a count of exactly "1" runs one task on a plain thread;
 // any other count starts PanelOneMonitor on the context's thread object, unless pool tasks of an
 // earlier run are still busy.
 void OnPanelOneGetNumbers(RentalContext& context);

@@ -7,6 +7,7 @@
 #include "rental/channel_table.h"
 #include "rental/poll_loop.h"
 #include "rental/release_retry.h"
+#include "rental/rent_count.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/reply_text.h"
@@ -76,8 +77,13 @@ void PanelTwoTask(RentalContext& context) {
 }
 
 void OnPanelTwoGetNumbers(RentalContext& context) {
+  if (const std::optional<int> wanted = ConfirmRentCount(context, context.models.two.count.Text())) {
+    StartPanelTwoTasks(context, *wanted);
+  }
+}
+
+void StartPanelTwoTasks(RentalContext& context, int wanted) {
   context.run.stopFlag.store(0);
-  const int wanted = task_steps::CountValue(context.models.two.count.Text());
   for (int started = 0; started < wanted; ++started) {
     if (!context.threads.Start([&context] { PanelTwoTask(context); })) {
       // The tasks already started keep running; the rest of the count is not started.

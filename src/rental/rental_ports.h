@@ -49,6 +49,8 @@ class RentalUi {
   // A message box with an OK button and the title "信息：". May be called from any thread; it must not
   // make a worker wait for the window thread.
   virtual void ShowMessage(const std::string& text) = 0;
+  // Asks a Yes/No question (window thread only); true for Yes.
+  virtual bool Confirm(const std::string& question) = 0;
   // Puts a text on the clipboard (window thread only).
   virtual void SetClipboard(const std::string& text) = 0;
 };

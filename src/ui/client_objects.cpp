@@ -6,7 +6,7 @@ ClientObjects::ClientObjects(AppContext& app, RentalUi& ui, const HttpRoutines& 
     : numbers_(app.numbers()),
       catalogueRequests_(
           app.settings().ApiBaseUrl, [&app] { return app.session().token(); }, http),
-      rental_(numbers_, catalogueRequests_, ui),
+      rental_(pumpingNumbers_, catalogueRequests_, ui),
       skin_(std::make_shared<MemoryLibrary>()) {
   for (const std::shared_ptr<void>& object : rental_.SharedObjects()) {
     app.Adopt(object);

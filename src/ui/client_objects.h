@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_context.h"
+#include "rental/pumping_requests.h"
 #include "rental/rental_context.h"
 #include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
@@ -26,6 +27,8 @@ class ClientObjects {
 
  private:
   ApiNumberRequests numbers_;
+  // What the window thread sends (the specified-number run) is sent while the window goes on drawing.
+  PumpingNumberRequests pumpingNumbers_{numbers_};
   ApiCatalogueRequests catalogueRequests_;
   RentalObjects rental_;
   std::shared_ptr<MemoryLibrary> skin_;

@@ -15,7 +15,7 @@ ClientProgram::ClientProgram(std::unique_ptr<AppContext> app, ProgramOptions opt
       pumpScope_(&pump_),
       port_(*app_, options_.hooks),
       objects_(std::make_unique<ClientObjects>(*app_, port_, SystemHttpRoutines())),
-      balance_(app_->account(), port_) {
+      balance_(app_->account(), port_, port_.requests()) {
   port_.AttachModels(objects_->models());
   if (options_.pollScale > 1) {
     const int scale = options_.pollScale;

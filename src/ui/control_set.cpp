@@ -13,6 +13,8 @@
 #include <wx/tokenzr.h>
 #include <wx/valtext.h>
 
+#include "ui/digits_box.h"
+#include "ui/layout_rules.h"
 #include "ui/number_list_view.h"
 #include "ui/password_box.h"
 #include "ui/ui_text.h"
@@ -95,8 +97,7 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
     case ControlKind::kEdit:
       return new wxTextCtrl(parent, wxID_ANY, caption);
     case ControlKind::kDigits:
-      return new wxTextCtrl(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, 0,
-                            wxTextValidator(wxFILTER_DIGITS));
+      return MakeDigitsBox(parent, caption);
     case ControlKind::kPassword:
       return MakePasswordBox(parent, caption);
     case ControlKind::kButton:

@@ -1,11 +1,15 @@
 #include "ui/main_binding.h"
 
 #include <functional>
+#include <optional>
+#include <system_error>
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "rental/catalogue_search.h"
@@ -13,6 +17,7 @@
 #include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
+#include "rental/rent_count.h"
 #include "rental/rental_lifetime.h"
 #include "rental/row_commands.h"
 #include "ui/model_links.h"
@@ -26,10 +31,23 @@ MainBinding::MainBinding(MainWindow& window, RentalContext& rental, BalanceAndRe
   BindInputs();
   BindLists();
   BindStatusBars();
-  window_.Bind(wxEVT_CLOSE_WINDOW, Guarded<wxCloseEvent>([this](wxCloseEvent& event) {
-                 Close();
-                 event.Skip();  // the frame destroys itself
-               }));
+  window_.Bind(wxEVT_CLOSE_WINDOW, [this, exists = exists_](wxCloseEvent& event) {
+    if (!*exists || (closed_ && !releasing_)) {
+      event.Skip();  // the frame destroys itself
+      return;
+    }
+    if (releasing_ && event.CanVeto()) {
+      event.Veto();  // the numbers are being given back: the window goes when that has ended
+      return;
+    }
+    if (!event.CanVeto()) {
+      Close();
+      event.Skip();
+      return;
+    }
+    event.Veto();
+    BeginExitRelease();
+  });
   timer_.Bind(wxEVT_TIMER, Guarded<wxTimerEvent>([this](wxTimerEvent&) {
                 if (rental_.models.feed.Version() != drawnVersion_) {
                   Refresh();
@@ -41,29 +59,66 @@ MainBinding::MainBinding(MainWindow& window, RentalContext& rental, BalanceAndRe
 
 MainBinding::~MainBinding() {
   *live_ = false;
+  *exists_ = false;
   timer_.Stop();
+  pulse_.Stop();
+  if (exitRelease_.joinable()) {
+    exitRelease_.join();
+  }
+  if (progress_ != nullptr) {
+    progress_->Destroy();
+  }
 }
 
 void MainBinding::BindButtons() {
   RentalContext& r = rental_;
   BalanceAndRecharge& b = balance_;
-  const std::pair<const char*, std::function<void()>> commands[] = {
+  // Commands that send requests run on a worker with their button greyed out until they end; the
+  // models they write come back through the refresh timer.
+  const std::pair<const char*, std::function<void()>> offWindow[] = {
       {"按钮搜索", [&r] { PanelOneProjectSearch(r); }},
-      {"按钮取号", [&r] { OnPanelOneGetNumbers(r); }},
-      {"按钮获取指定号码", [&r] { SpecifiedNumberRun(r); }},
       {"按钮拉黑", [&r] { BlacklistRow(r, Panel::kOne); }},
       {"按钮释放", [&r] { OnReleaseAll(r, Panel::kOne); }},
       {"按钮项目搜索1", [&r] { PanelTwoProjectSearch(r); }},
       {"按钮国家搜索1", [&r] { CountrySearch(r); }},
-      {"按钮取号1", [&r] { OnPanelTwoGetNumbers(r); }},
       {"按钮拉黑1", [&r] { BlacklistRow(r, Panel::kTwo); }},
       {"按钮释放1", [&r] { OnReleaseAll(r, Panel::kTwo); }},
+  };
+  for (const auto& entry : offWindow) {
+    const std::function<void()>& command = entry.second;
+    if (auto* button = window_.controls().Get<wxButton>(entry.first)) {
+      button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, button, command](wxCommandEvent&) {
+                     if (!button->IsEnabled()) {
+                       return;  // a click queued before the button was greyed out
+                     }
+                     PushSelections();
+                     RunOffWindow(button, command);
+                   }));
+    }
+  }
+  // Panel two's count is confirmed here; its thousands of thread starts are made by a worker.
+  if (auto* button = window_.controls().Get<wxButton>("按钮取号1")) {
+    button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, button, &r](wxCommandEvent&) {
+                   if (!button->IsEnabled()) {
+                     return;
+                   }
+                   if (const std::optional<int> wanted = ConfirmRentCount(r, r.models.two.count.Text())) {
+                     RunOffWindow(button, [&r, count = *wanted] { StartPanelTwoTasks(r, count); });
+                   }
+                 }));
+  }
+  // The rest answer at once: panel one's run starts its own threads, the specified-number run sends its
+  // requests while the window goes on, and the account commands run their requests through the port.
+  const std::pair<const char*, std::function<void()>> onWindow[] = {
+      {"按钮取号", [&r] { OnPanelOneGetNumbers(r); }},
+      {"按钮获取指定号码", [&r] { SpecifiedNumberRun(r); }},
       {"按钮充值", [&b] { b.OnRechargeClicked(); }},
       {"按钮打开卡密网址", [&b] { b.OnBuyCardKeyClicked(); }},
       {"按钮添加客服", [&b] { b.OnAddSupportClicked(); }},
   };
-  for (const auto& [name, command] : commands) {
-    if (auto* button = window_.controls().Get<wxButton>(name)) {
+  for (const auto& entry : onWindow) {
+    const std::function<void()>& command = entry.second;
+    if (auto* button = window_.controls().Get<wxButton>(entry.first)) {
       button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, command](wxCommandEvent&) {
                      PushSelections();
                      command();
@@ -71,6 +126,35 @@ void MainBinding::BindButtons() {
                    }));
     }
   }
+}
+
+void MainBinding::RunOffWindow(wxWindow* control, std::function<void()> command) {
+  if (control != nullptr) {
+    control->Disable();
+  }
+  // The worker queues the enabling and never waits for the window thread; the binding may be gone
+  // by then (the window closed), which `live` tells.
+  const bool started = rental_.threads.Start([this, command, live = live_, control] {
+    command();
+    if (wxTheApp != nullptr) {
+      wxTheApp->CallAfter([this, live, control] {
+        if (!*live) {
+          return;
+        }
+        Refresh();  // what the command wrote is on the screen when its button comes back
+        if (control != nullptr) {
+          control->Enable();
+        }
+      });
+    }
+  });
+  if (!started) {
+    command();  // no thread to spare: run it here, as the window did before
+    if (control != nullptr) {
+      control->Enable();
+    }
+  }
+  Refresh();
 }
 
 void MainBinding::BindInputs() {
@@ -149,10 +233,10 @@ void MainBinding::RunMenuCommand(int index) {
       CopySmsText(rental_);
       break;
     case 3:
-      BlacklistCurrentRow(rental_);
+      RunOffWindow(nullptr, [this] { BlacklistCurrentRow(rental_); });
       break;
     case 4:
-      ReleaseCurrentRow(rental_);
+      RunOffWindow(nullptr, [this] { ReleaseCurrentRow(rental_); });
       break;
     default:
       return;
@@ -185,12 +269,59 @@ void MainBinding::PushSelections() {
 
 void MainBinding::Close() {
   if (closed_) {
+    if (exitRelease_.joinable()) {
+      exitRelease_.join();  // the release at exit runs to its end: no number is left rented
+    }
     return;
   }
   closed_ = true;
   *live_ = false;
   timer_.Stop();
   CloseRental(rental_);
+}
+
+void MainBinding::BeginExitRelease() {
+  closed_ = true;
+  releasing_ = true;
+  *live_ = false;
+  timer_.Stop();
+  // No cancel button and no close box: the release cannot be cut short into numbers left rented.
+  progress_ = new wxProgressDialog(Utf8("信息："), Utf8("正在释放号码…"), 100, &window_, wxPD_APP_MODAL);
+  pulse_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (progress_ != nullptr) {
+      progress_->Pulse();
+    }
+  });
+  pulse_.Start(kRefreshMs * 2);
+  RentalContext& rental = rental_;
+  try {
+    exitRelease_ = std::thread([&rental, exists = exists_, this] {
+      CloseRental(rental);
+      if (wxTheApp != nullptr) {
+        wxTheApp->CallAfter([exists, this] {
+          if (*exists) {
+            EndExitRelease();
+          }
+        });
+      }
+    });
+  } catch (const std::system_error&) {
+    CloseRental(rental_);
+    EndExitRelease();
+  }
+}
+
+void MainBinding::EndExitRelease() {
+  if (exitRelease_.joinable()) {
+    exitRelease_.join();
+  }
+  releasing_ = false;
+  pulse_.Stop();
+  if (progress_ != nullptr) {
+    progress_->Destroy();
+    progress_ = nullptr;
+  }
+  window_.Destroy();
 }
 
 }  // namespace jiema::ui

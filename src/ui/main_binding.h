@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <wx/timer.h>
+
+class wxProgressDialog;
 
 #include "app/balance_and_recharge.h"
 #include "rental/rental_context.h"
@@ -28,8 +32,12 @@ class MainBinding {
   // Draws every model now (also done by the timer whenever the models changed).
   void Refresh();
 
-  // Ends the rental workflows (release at exit) before the window goes away.
+  // Ends the rental workflows (release at exit) before the window goes away; waits for a release
+  // that the window's close started.
   void Close();
+
+  // True while the numbers are being given back after the user closed the window.
+  bool releasingAtExit() const { return releasing_; }
 
  private:
   void BindButtons();
@@ -39,6 +47,12 @@ class MainBinding {
   // The lists' selections into their models, before a command reads them.
   void PushSelections();
   void RunMenuCommand(int index);
+  // Runs `command` on a worker of the rental run with `control` (when given) greyed out until it ends.
+  void RunOffWindow(wxWindow* control, std::function<void()> command);
+  // The user closed the window: a progress box while a worker ends the run and gives panel one's
+  // numbers back; the window goes when that has ended.
+  void BeginExitRelease();
+  void EndExitRelease();
 
   // Wraps an event handler so that it does nothing once the binding is closed or gone (a window
   // being destroyed still reports deselections and the like).
@@ -63,7 +77,12 @@ class MainBinding {
   wxTimer timer_;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
   bool closed_ = false;
-  std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
+  bool releasing_ = false;
+  std::shared_ptr<bool> live_ = std::make_shared<bool>(true);    // input handled
+  std::shared_ptr<bool> exists_ = std::make_shared<bool>(true);  // the binding itself
+  wxTimer pulse_;
+  wxProgressDialog* progress_ = nullptr;
+  std::thread exitRelease_;
 };
 
 }  // namespace jiema::ui

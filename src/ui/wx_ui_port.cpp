@@ -27,6 +27,10 @@ PortHooks NativePortHooks() {
     wxMessageDialog box(wxGetActiveWindow(), text, title, wxOK);
     box.ShowModal();
   };
+  hooks.askYesNo = [](const wxString& text, const wxString& title) {
+    wxMessageDialog box(wxGetActiveWindow(), text, title, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    return box.ShowModal() == wxID_YES;
+  };
   hooks.openUrl = [](const wxString& url) {
     // No browser is no error of ours: wx would report it in a box of its own.
     wxLogNull quiet;
@@ -129,6 +133,16 @@ void WxUiPort::SetStatusText(WindowId window, std::string_view statusBar, int pa
   } else if (statusBar == "状态条1") {
     models_->two.status.SetPart(part, std::string(text));
   }
+}
+
+void WxUiPort::SetControlEnabled(WindowId window, std::string_view control, bool enabled) {
+  if (wxWindow* found = Control(window, control)) {
+    found->Enable(enabled);
+  }
+}
+
+bool WxUiPort::Confirm(const std::string& question) {
+  return hooks_.askYesNo(FromLocal(question), FromLocal(DefaultMessageTitle()));
 }
 
 void WxUiPort::ShowMessage(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "rental/panel_models.h"
 #include "rental/rental_ports.h"
 #include "ui/control_set.h"
+#include "ui/wx_request_runner.h"
 
 class wxDialog;
 
@@ -21,6 +22,8 @@ namespace jiema::ui {
 struct PortHooks {
   // Shows a modal message box with an OK button; returns when it is closed.
   std::function<void(const wxString& text, const wxString& title)> showMessage;
+  // Asks a Yes/No question in a modal box; true for Yes.
+  std::function<bool(const wxString& text, const wxString& title)> askYesNo;
   std::function<void(const wxString& url)> openUrl;
   // Ends the process (does not return in the program).
   std::function<void(int exitCode)> endProgram;
@@ -50,10 +53,15 @@ class WxUiPort : public UiPort, public RentalUi {
   std::string ControlText(WindowId window, std::string_view control) override;
   void SetControlText(WindowId window, std::string_view control, std::string_view text) override;
   void SetStatusText(WindowId window, std::string_view statusBar, int part, std::string_view text) override;
+  void SetControlEnabled(WindowId window, std::string_view control, bool enabled) override;
 
   // RentalUi: from any thread; the box is shown by the window thread, the caller does not wait.
   void ShowMessage(const std::string& text) override;
   void SetClipboard(const std::string& text) override;
+  bool Confirm(const std::string& question) override;
+
+  // Where the windows' logic sends its requests: on workers, replies back on the window thread.
+  RequestRunner& requests() { return requests_; }
 
  private:
   struct Registered {
@@ -67,6 +75,7 @@ class WxUiPort : public UiPort, public RentalUi {
   MainModels* models_ = nullptr;
   PortHooks hooks_;
   std::map<WindowId, Registered> windows_;
+  WxRequestRunner requests_;  // last: its end waits for requests that read the members above
 };
 
 }  // namespace jiema::ui

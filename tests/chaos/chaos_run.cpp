@@ -41,6 +41,7 @@ class QuietUi : public RentalUi {
  public:
   void ShowMessage(const std::string&) override {}
   void SetClipboard(const std::string&) override {}
+  bool Confirm(const std::string&) override { return true; }
 };
 
 std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {

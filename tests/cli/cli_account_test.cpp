@@ -47,6 +47,7 @@ TEST_F(CliAgainstService, BadArgumentsAreRefusedBeforeAnythingIsSent) {
       {{"rent", "--panel", "three", "--project", "1"}, "--panel must be 'one' or 'two'"},
       {{"rent", "--panel", "one", "--project", "x"}, "--project must be a project index"},
       {{"rent", "--panel", "one", "--project", "1", "--count", "0"}, "--count must be a number from 1"},
+      {{"rent", "--panel", "two", "--project", "1", "--count", "51"}, "rents that many numbers: add --yes"},
       {{"rent", "--panel", "one", "--project", "1", "--polls", "-3"}, "--polls must be a number from 0"},
       {{"rent", "--panel", "one", "--channel", "5", "--project", "1"},
        "--channel must be a number from 1 to 4"},

@@ -364,10 +364,10 @@ TEST_F(SlowPollTest, RefusedThreadsAreReportedAndRunningTasksGoOn) {
 
   int allowed = 3;
   rig.threads.SetStartGateForTest([&allowed] { return allowed-- > 0; });
-  rig.models.two.count.SetText("100000");
+  rig.models.two.count.SetText("99999");
   OnPanelTwoGetNumbers(rig.context);
   ASSERT_EQ(rig.ui.Messages().size(), 1u);
-  EXPECT_EQ(rig.ui.Messages()[0], L("系统无法再创建线程：取号数量 100000 中只启动了 3 个，请减少取号数量。"));
+  EXPECT_EQ(rig.ui.Messages()[0], L("系统无法再创建线程：取号数量 99999 中只启动了 3 个，请减少取号数量。"));
   ASSERT_TRUE(Until([&] { return Two().RowCount() == 5; }));
 
   // Count "1" on panel one with no thread to spare: told, nothing starts.

@@ -28,9 +28,22 @@ class RecordingUi : public RentalUi {
     clipboard_ = text;
     ++clipboardWrites_;
   }
+  bool Confirm(const std::string& question) override {
+    std::lock_guard lock(mutex_);
+    questions_.push_back(question);
+    return answer_;
+  }
+  void AnswerQuestions(bool yes) {
+    std::lock_guard lock(mutex_);
+    answer_ = yes;
+  }
   std::vector<std::string> Messages() const {
     std::lock_guard lock(mutex_);
     return messages_;
+  }
+  std::vector<std::string> Questions() const {
+    std::lock_guard lock(mutex_);
+    return questions_;
   }
   std::string Clipboard() const {
     std::lock_guard lock(mutex_);
@@ -44,6 +57,8 @@ class RecordingUi : public RentalUi {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
+  std::vector<std::string> questions_;
+  bool answer_ = true;
   std::string clipboard_;
   int clipboardWrites_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -42,6 +43,16 @@ class FakeUi : public UiPort {
   void SetControlText(WindowId window, std::string_view control, std::string_view text) override {
     controls[{window, std::string(control)}] = std::string(text);
   }
+  void SetControlEnabled(WindowId window, std::string_view control, bool enabled) override {
+    if (enabled) {
+      disabled.erase({window, std::string(control)});
+    } else {
+      disabled.insert({window, std::string(control)});
+    }
+  }
+  bool Enabled(WindowId window, std::string_view control) const {
+    return !disabled.contains({window, std::string(control)});
+  }
   void SetStatusText(WindowId window, std::string_view bar, int part, std::string_view text) override {
     events.push_back("status:" + std::string(bar) + ":" + std::to_string(part) + ":" + std::string(text));
     status[{window, std::string(bar), part}] = std::string(text);
@@ -73,6 +84,7 @@ class FakeUi : public UiPort {
   std::function<void(WindowId)> on_modal;
   std::map<std::pair<WindowId, std::string>, std::string> controls;
   std::map<std::tuple<WindowId, std::string, int>, std::string> status;
+  std::set<std::pair<WindowId, std::string>> disabled;
 };
 
 }  // namespace jiema::testing

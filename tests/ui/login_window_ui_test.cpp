@@ -72,11 +72,11 @@ TEST_F(LoginUiTest, RefusedLoginShowsServiceMessageAndKeepsWindowOpen) {
     wxWindow* login = TopWindow("LoginWindow");
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "demo");
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "wrong");
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
     stillOpen = dynamic_cast<wxDialog*>(login)->IsModal();
     // Then the right password.
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
   });
   ASSERT_TRUE(program_->Start());
   EXPECT_TRUE(stillOpen);
@@ -89,7 +89,7 @@ TEST_F(LoginUiTest, EmptyBoxesAskForAccountAndPassword) {
   MakeProgram();
   InNextModal([] {
     wxWindow* login = TopWindow("LoginWindow");
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
     dynamic_cast<wxDialog*>(login)->Close();
   });
   EXPECT_FALSE(program_->Start());
@@ -109,7 +109,7 @@ TEST_F(LoginUiTest, NextStartShowsSavedCredentialsWithPasswordMasked) {
     auto* box = ControlOf<wxTextCtrl>(login, "编辑框2");
     password = box->GetValue();
     style = box->GetWindowStyle();
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
   });
   ASSERT_TRUE(program_->Start());
   EXPECT_EQ(account, "demo");
@@ -129,21 +129,21 @@ TEST_F(LoginUiTest, RegisterWindowResetsChecksAndRegisters) {
       Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "new@example.test");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "Secret1");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "secret1");
-      Click(ControlOf<wxButton>(reg, "按钮1"));  // passwords differ by case
-      Click(ControlOf<wxButton>(reg, "按钮2"));  // reset
+      ClickAndWait(ControlOf<wxButton>(reg, "按钮1"));  // passwords differ by case
+      Click(ControlOf<wxButton>(reg, "按钮2"));         // reset
       afterReset = ControlOf<wxTextCtrl>(reg, "编辑框1")->GetValue() +
                    ControlOf<wxTextCtrl>(reg, "编辑框2")->GetValue() +
                    ControlOf<wxTextCtrl>(reg, "编辑框3")->GetValue();
       Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "new@example.test");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "Secret1");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "Secret1");
-      Click(ControlOf<wxButton>(reg, "按钮1"));  // closes the window on success
+      ClickAndWait(ControlOf<wxButton>(reg, "按钮1"));  // closes the window on success
     });
     Click(ControlOf<wxButton>(login, "按钮2"));
     // Back in the login window: sign in with the new account.
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "new@example.test");
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "Secret1");
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
   });
   ASSERT_TRUE(program_->Start());
   EXPECT_TRUE(HasMessage("密码不一致请核对后再输入"));
@@ -161,7 +161,7 @@ TEST_F(LoginUiTest, RefusedRegistrationShowsReplyAndEndsProgram) {
       Type(ControlOf<wxTextCtrl>(reg, "编辑框1"), "demo");  // taken
       Type(ControlOf<wxTextCtrl>(reg, "编辑框2"), "whatever1");
       Type(ControlOf<wxTextCtrl>(reg, "编辑框3"), "whatever1");
-      Click(ControlOf<wxButton>(reg, "按钮1"));
+      ClickAndWait(ControlOf<wxButton>(reg, "按钮1"));
       if (auto* dialog = dynamic_cast<wxDialog*>(reg)) {
         dialog->EndModal(wxID_CANCEL);  // the real program has ended by now
       }

@@ -23,7 +23,7 @@ class MainWindowUiTest : public ClientFixture {
 
   // Searches panel one's projects and rents `count` numbers; waits for their rows.
   void RentOnPanelOne(const char* count) {
-    Click(Control<wxButton>("按钮搜索"));
+    ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
     ASSERT_GT(Control<wxChoice>("组合框项目选择")->GetCount(), 0u);
     Type(Control<wxTextCtrl>("编辑框线程"), count);
     Click(Control<wxButton>("按钮取号"));
@@ -157,7 +157,7 @@ TEST_F(MainWindowUiTest, PanelTwoLoadsItsListsWhenOpenedAndRents) {
 TEST_F(MainWindowUiTest, RechargeThenBalanceRefreshOnClick) {
   Main().tabs()->SetSelection(2);
   Type(Control<wxTextCtrl>("编辑框卡密"), "JM-DEMO-0001-A7K2");
-  Click(Control<wxButton>("按钮充值"));
+  ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮充值")));
   EXPECT_TRUE(HasMessage("充值成功"));
   ASSERT_TRUE(PumpUntil([&] { return StatusPart("状态条4", 1) == Utf8("余额:150.00"); }));
   EXPECT_EQ(StatusPart("状态条1", 1), Utf8("余额:100.00 点击刷新"));

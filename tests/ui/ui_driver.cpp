@@ -1,11 +1,13 @@
 #include "ui_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 namespace jiema::ui::testing {
@@ -59,6 +61,35 @@ void Click(wxWindow* button) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);
   button->GetEventHandler()->ProcessEvent(click);
+}
+
+bool ClickAndWait(wxWindow* button, std::chrono::milliseconds limit) {
+  Click(button);
+  return button != nullptr && PumpUntil([button] { return button->IsEnabled(); }, limit);
+}
+
+std::chrono::milliseconds LongestPauseDuring(const std::function<void()>& action) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  Clock::duration longest{};
+  const auto tick = [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  };
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&tick](wxTimerEvent&) { tick(); });
+  timer.Start(5);
+  action();
+  tick();
+  timer.Stop();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+}
+
+void ReportPause(const std::string& action, std::chrono::milliseconds pause) {
+  std::printf("[ window thread ] longest pause during %s: %lld ms\n", action.c_str(),
+              static_cast<long long>(pause.count()));
+  std::fflush(stdout);
 }
 
 void Type(wxWindow* box, const std::string& utf8) {

@@ -44,6 +44,10 @@ ClientProgram& ClientFixture::MakeProgram() {
   settings.SupportHandle = "@support";
   ProgramOptions options;
   options.hooks.showMessage = [this](const wxString& text, const wxString&) { messages_.push_back(text); };
+  options.hooks.askYesNo = [this](const wxString& text, const wxString&) {
+    questions_.push_back(text);
+    return answerYes_;
+  };
   options.hooks.openUrl = [this](const wxString& url) { urls_.push_back(url); };
   options.hooks.endProgram = [this](int code) { ended_.push_back(code); };
   static std::atomic<int> programs{0};
@@ -61,7 +65,7 @@ bool ClientFixture::StartAndLogin(const std::string& user, const std::string& pa
     wxWindow* login = TopWindow("LoginWindow");
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), user);
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), password);
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
     auto* dialog = dynamic_cast<wxDialog*>(login);
     if (TopWindow("LoginWindow") != nullptr && dialog != nullptr && dialog->IsModal()) {
       dialog->EndModal(wxID_CANCEL);  // refused: close it as the user would

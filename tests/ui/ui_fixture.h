@@ -47,6 +47,8 @@ class ClientFixture : public ::testing::Test {
   std::unique_ptr<ClientProgram> program_;
   std::vector<wxString> messages_;
   std::vector<wxString> urls_;
+  std::vector<wxString> questions_;  // Yes/No questions asked, answered with answerYes_
+  bool answerYes_ = true;
   std::vector<int> ended_;
 };
 

@@ -2,7 +2,8 @@
 # wine_smoke.sh <servicesim> <wine-run> <prefix> <wine_smoke_test.exe> <jiema.exe>
 # The Windows client under wine64 against the simulated service running natively on 127.0.0.1:
 #  1. jiema.exe itself starts and brings up its login window (an X window of the program appears);
-#  2. wine_smoke_test.exe signs in through the real windows, rents a number and waits for its code.
+#  2. wine_smoke_test.exe signs in through the real windows, rents a number and waits for its code,
+#     recharges and releases 300 rows, with the first request of each 3 s slow.
 # Exits 77 (skipped) when the Linux build of the simulated service is not there.
 #
 # Windows programs of one wine session share its desktop process, which stays bound to the X display
@@ -18,7 +19,9 @@ fi
 "$wine_tools/prepare-prefix" "$prefix"
 work=$(mktemp -d)
 log=$work/servicesim.log
-"$sim" --port 0 --sms-delay 300 >"$log" 2>&1 &
+slow=:stall:at=1:ms=3000  # the first of each: the window must go on meanwhile (figures in the test's output)
+"$sim" --port 0 --sms-delay 300 --fault "/api/version/check$slow" --fault "/api/project$slow" \
+  --fault "/api/recharge$slow" --fault "/api/cancel/phone$slow" >"$log" 2>&1 &
 sim_pid=$!
 client_pid=
 cleanup() {

@@ -1,5 +1,6 @@
 // The Windows build's windows against a service on this machine: under wine the simulated service
 // runs natively and the script around this test names it in JIEMA_SMOKE_SERVICE (host:port).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "app/app_context.h"
 #include "app/settings.h"
+#include "rental/number_list_model.h"
 #include "service/http_routines.h"
 #include "ui/client_program.h"
 #include "ui/main_window.h"
@@ -45,28 +47,64 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   auto program = std::make_unique<ClientProgram>(
       std::make_unique<AppContext>(std::move(settings), SystemHttpRoutines(), folder), std::move(options));
 
+  // The script makes the first version check, project search, recharge and release 3 s slow: the
+  // window thread's longest pause during each is reported.
+  {
+    // The reference for the login's figure: hiding a dialog, which the successful login does. Under
+    // wine on a display without a window manager this alone holds the thread for about 2 s.
+    wxDialog probe(nullptr, wxID_ANY, "probe");
+    probe.Show();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ReportPause("hiding a dialog (no request)", LongestPauseDuring([&probe] {
+                  probe.Hide();
+                  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                }));
+  }
   bool loginShown = false;
-  InNextModal([&loginShown] {
+  std::chrono::milliseconds pause{};
+  InNextModal([&loginShown, &pause] {
     wxWindow* login = TopWindow("LoginWindow");
     loginShown = login != nullptr && login->IsShown();
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "demo");
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    pause = LongestPauseDuring([login] { ClickAndWait(ControlOf<wxButton>(login, "按钮1")); });
   });
   ASSERT_TRUE(program->Start()) << (messages.empty() ? std::string() : messages.back().utf8_string());
+  ReportPause("login, service 3 s slow", pause);
   EXPECT_TRUE(loginShown);
   MainWindow* main = program->mainWindow();
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->IsShown());
   EXPECT_EQ(ControlOf<wxStatusBar>(main, "状态条4")->GetStatusText(0), Utf8("账号：demo@jiema.test"));
 
-  Click(ControlOf<wxButton>(main, "按钮搜索"));
+  bool done = false;
+  pause = LongestPauseDuring([&] { done = ClickAndWait(ControlOf<wxButton>(main, "按钮搜索")); });
+  ReportPause("search, service 3 s slow", pause);
+  ASSERT_TRUE(done);
   ASSERT_GT(ControlOf<wxChoice>(main, "组合框项目选择")->GetCount(), 0u);
   Click(ControlOf<wxButton>(main, "按钮取号"));
   NumberListView* list = main->panelOneList();
   ASSERT_TRUE(PumpUntil([list] { return list->GetItemCount() == 1 && !list->CellText(0, 4).empty(); },
                         std::chrono::seconds(60)));
   EXPECT_NE(list->CellText(0, 5).Find(list->CellText(0, 4)), wxNOT_FOUND);
+
+  Type(ControlOf<wxTextCtrl>(main, "编辑框卡密"), "JM-DEMO-0001-A7K2");
+  pause = LongestPauseDuring([&] { done = ClickAndWait(ControlOf<wxButton>(main, "按钮充值")); });
+  ReportPause("recharge, service 3 s slow", pause);
+  ASSERT_TRUE(done);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), Utf8("充值成功")), messages.end());
+
+  NumberListModel& rows = program->objects().models().one.list;
+  for (int i = 1; i < 300; ++i) {
+    NumberRowCells cells;
+    cells[kColumnPhone] = std::to_string(85260000000LL + i);
+    rows.AppendRow(std::move(cells));
+  }
+  pause = LongestPauseDuring(
+      [&] { done = ClickAndWait(ControlOf<wxButton>(main, "按钮释放"), std::chrono::seconds(120)); });
+  ReportPause("release-all of 300 rows, first release 3 s slow", pause);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(rows.RowCount(), 0);
   program.reset();
   PumpUntil([] { return false; }, std::chrono::milliseconds(100));
   std::filesystem::remove_all(folder);

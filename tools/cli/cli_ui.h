@@ -25,10 +25,15 @@ class CliUi : public UiPort, public RentalUi {
   std::string ControlText(WindowId window, std::string_view control) override;
   void SetControlText(WindowId window, std::string_view control, std::string_view text) override;
   void SetStatusText(WindowId window, std::string_view status_bar, int part, std::string_view text) override;
+  // A terminal has nothing to grey out: each command runs its one action to the end.
+  void SetControlEnabled(WindowId, std::string_view, bool) override {}
 
   // RentalUi
   void ShowMessage(const std::string& text) override;
   void SetClipboard(const std::string& text) override;
+  // The command line answered the question before the click: "rent" refuses a count above 50 without
+  // --yes.
+  bool Confirm(const std::string&) override { return true; }
 
   // Typing into a box before a click: `utf8` is converted to the core's code page.
   void Type(WindowId window, std::string_view control, std::string_view utf8);

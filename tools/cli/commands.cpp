@@ -96,14 +96,15 @@ Searches panel two's countries and prints index, code and name. "rent --country"
     {"rent",
      "rent numbers and wait for their SMS",
      R"(Usage: jiema-cli rent --panel one [--channel N] --project INDEX [--key KEYWORD] [--count N]
-                      [--polls C] [--virtual] [--phone NUMBER]
+                      [--yes] [--polls C] [--virtual] [--phone NUMBER]
        jiema-cli rent --panel two --project INDEX [--key KEYWORD] [--country CODE] [--count N]
-                      [--polls C]
+                      [--yes] [--polls C]
 
 Rents N numbers (default 1) for the project INDEX of "projects" (searched with the same --key) and
 polls each every 3 seconds, up to C times (default 100), for its SMS. A number without SMS is
 released. --phone rents that one number again (panel one); --virtual asks for virtual cards instead
-of real ones; --country picks panel two's country (default: any).
+of real ones; --country picks panel two's country (default: any). A count above 50 needs --yes, the
+answer to the window's question "rent N numbers, go on?".
 The number list is redrawn in place on a terminal, printed line by line otherwise, and printed as one
 JSON object per row change with --json. Ctrl-C (or SIGTERM) releases every number of the list before
 the program ends.
@@ -113,6 +114,7 @@ the program ends.
        kProject,
        kKey,
        {"count", true, false},
+       {"yes", false, false},
        {"polls", true, false},
        {"virtual", false, false},
        {"phone", true, false},

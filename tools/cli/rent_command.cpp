@@ -16,6 +16,7 @@
 #include "rental/panel_one_run.h"
 #include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
+#include "rental/rent_count.h"
 
 namespace jiema::cli {
 namespace {
@@ -64,6 +65,10 @@ bool ReadRentOptions(const ParsedCommand& command, RentOptions& options, std::st
       return false;
     }
     options.count = *count;
+  }
+  if (options.count > kRentCountAskAbove && !command.Has("yes")) {
+    error = "--count " + std::to_string(options.count) + " rents that many numbers: add --yes to go on";
+    return false;
   }
   if (command.Has("polls")) {
     const auto polls = WholeNumber(command.Value("polls"), 0, kMaxPolls);

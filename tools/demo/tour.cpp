@@ -23,6 +23,7 @@ namespace {
 
 using std::chrono::seconds;
 using ui::testing::Click;
+using ui::testing::ClickAndWait;
 using ui::testing::ControlOf;
 using ui::testing::PumpUntil;
 using ui::testing::Type;
@@ -169,7 +170,7 @@ bool Tour::SignIn() {
     }
     camera_.Take(*login, "login");
     Say("click 登录");
-    Click(ControlOf<wxButton>(login, "按钮1"));
+    ClickAndWait(ControlOf<wxButton>(login, "按钮1"));  // the sign-in runs while the window goes on
     clicked = true;
     auto* dialog = dynamic_cast<wxDialog*>(ui::testing::TopWindow("LoginWindow"));
     if (dialog != nullptr && dialog->IsModal()) {
