@@ -9,6 +9,7 @@ namespace jiema {
 
 // Where the client finds the service and what it shows as its links. Texts are code page 936 at run
 // time. The member names are the names of the settings in the settings file.
+// NOLINTBEGIN(readability-identifier-naming)
 struct Settings {
   std::string ApiBaseUrl;         // scheme and host of the service API; endpoint paths are appended
   std::string VersionCheckUrl;    // GET target of the version check
@@ -22,6 +23,7 @@ struct Settings {
   // The largest reply (header block and body) a request accepts; a larger one fails as no reply.
   std::size_t MaxReplyBytes = std::size_t{16} << 20;
 };
+// NOLINTEND(readability-identifier-naming)
 
 // The built-in values (placeholders under .example: a real deployment names its service in the
 // settings file).
