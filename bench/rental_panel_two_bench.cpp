@@ -128,14 +128,14 @@ int RunService(int portPipe, int stopPipe, const std::string& certFile, int dela
   }
   close(file);
   jiema::sim::Options options;
-  options.data_file = path;
+  options.dataFile = path;
   options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
   options.https = true;
-  options.cert_out = certFile;
+  options.certOut = certFile;
   // A worker per kept connection (the simulated service serves a connection on one thread while it
   // is open), and an idle time-out longer than the client's reuse window, as common servers have.
   options.threads = 1536;
-  options.keep_alive_timeout_s = 5;
+  options.keepAliveTimeoutS = 5;
   jiema::sim::Simulator simulator;
   int port = simulator.Start(options) ? simulator.HttpsPort() : 0;
   jiema::tools::LatencyProxy proxy;

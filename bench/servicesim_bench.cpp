@@ -23,14 +23,14 @@ std::string Between(const std::string& text, const std::string& left, const std:
 }
 
 double Run(int port, const std::string& token, const std::vector<std::string>& polls, int threads,
-           bool keep_alive, double seconds) {
+           bool keepAlive, double seconds) {
   std::atomic<long> done{0}, failed{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(keep_alive);
+      client.set_keep_alive(keepAlive);
       client.set_tcp_nodelay(true);  // as curl and WinHTTP do
       const httplib::Headers headers{{"Authorization", "Bearer " + token}};
       for (std::size_t i = static_cast<std::size_t>(t); !stop.load(std::memory_order_relaxed); i += threads) {

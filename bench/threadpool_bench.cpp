@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kBatch = 10000;
 
-std::atomic<int> g_done{0};
-std::atomic<std::int64_t> g_started_at{0};
+std::atomic<int> gDone{0};
+std::atomic<std::int64_t> gStartedAt{0};
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -25,21 +25,21 @@ std::int64_t NowNs() {
 
 // The tiny task: count itself; the last of a batch wakes the submitter.
 void CountTask(int batch, int) {
-  if (g_done.fetch_add(1, std::memory_order_acq_rel) + 1 == batch) {
-    g_done.notify_one();
+  if (gDone.fetch_add(1, std::memory_order_acq_rel) + 1 == batch) {
+    gDone.notify_one();
   }
 }
 
 void MarkStart(int, int) {
-  g_started_at.store(NowNs(), std::memory_order_release);
-  g_done.store(1, std::memory_order_release);
-  g_done.notify_one();
+  gStartedAt.store(NowNs(), std::memory_order_release);
+  gDone.store(1, std::memory_order_release);
+  gDone.notify_one();
 }
 
 void WaitForCount(int count) {
-  for (int seen = g_done.load(std::memory_order_acquire); seen < count;
-       seen = g_done.load(std::memory_order_acquire)) {
-    g_done.wait(seen, std::memory_order_acquire);
+  for (int seen = gDone.load(std::memory_order_acquire); seen < count;
+       seen = gDone.load(std::memory_order_acquire)) {
+    gDone.wait(seen, std::memory_order_acquire);
   }
 }
 
@@ -51,7 +51,7 @@ void BM_Throughput_ThreadPool(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    g_done.store(0);
+    gDone.store(0);
     for (int i = 0; i < kBatch; ++i) {
       pool.Submit(&CountTask, kBatch);
     }
@@ -64,7 +64,7 @@ void BM_Throughput_ThreadPool(benchmark::State& state) {
 void BM_Throughput_AsioThreadPool(benchmark::State& state) {
   boost::asio::thread_pool pool(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    g_done.store(0);
+    gDone.store(0);
     for (int i = 0; i < kBatch; ++i) {
       boost::asio::post(pool, [] { CountTask(kBatch, 0); });
     }
@@ -79,11 +79,11 @@ void BM_Throughput_AsioThreadPool(benchmark::State& state) {
 template <typename Submit>
 void MeasureLatency(benchmark::State& state, Submit submit) {
   for (auto _ : state) {
-    g_done.store(0);
+    gDone.store(0);
     const std::int64_t submitted = NowNs();
     submit();
     WaitForCount(1);
-    const auto started = g_started_at.load(std::memory_order_acquire);
+    const auto started = gStartedAt.load(std::memory_order_acquire);
     state.SetIterationTime(static_cast<double>(started - submitted) / 1e9);
   }
 }

@@ -12,13 +12,13 @@ using namespace jiema;
 
 namespace {
 
-std::string_view g_reply;
+std::string_view gReply;
 
 const NumberApiClient& Client() {
   static const NumberApiClient client(
       "http://127.0.0.1:9", [] { return std::string("token"); },
-      HttpRoutines{[](const HttpFetchArgs&) { return std::string(g_reply); },
-                   [](const HttpObjectFetchArgs&) { return std::string(g_reply); }});
+      HttpRoutines{[](const HttpFetchArgs&) { return std::string(gReply); },
+                   [](const HttpObjectFetchArgs&) { return std::string(gReply); }});
   return client;
 }
 
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // The rent reply's success word, and the word that ends the client's own success result.
   static const std::string kRented = Utf8ToCp936("获取成功");
   static const std::string kSuccess = Utf8ToCp936("成功");
-  g_reply = fuzz::AsText(bytes + 1, size - 1);
+  gReply = fuzz::AsText(bytes + 1, size - 1);
   const int selector = bytes[0] % 6;  // 5: no such platform
-  const std::string text = ReplyText(g_reply);
+  const std::string text = ReplyText(gReply);
 
   const std::string rented = Client().GetPhone("1", selector, 1, 0, {}, "name", "1.00", "0");
   if (selector > 4) {

@@ -20,7 +20,7 @@ std::string AccountService::Login(std::string_view account, std::string_view pas
   args.body = body;
   args.returnedHeaders = &returned_headers;
   args.timeoutSeconds = 3;
-  return ReplyText(http_.object_fetch(args));
+  return ReplyText(http_.objectFetch(args));
 }
 
 std::string AccountService::Register(std::string_view user, std::string_view password) const {

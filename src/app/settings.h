@@ -9,6 +9,7 @@ namespace jiema {
 
 // Where the client finds the service and what it shows as its links. Texts are code page 936 at run
 // time. The member names are the names of the settings in the settings file.
+// NOLINTBEGIN(readability-identifier-naming)
 struct Settings {
   std::string ApiBaseUrl;         // scheme and host of the service API; endpoint paths are appended
   std::string VersionCheckUrl;    // GET target of the version check
@@ -25,6 +26,7 @@ struct Settings {
   // sound (the window always asks for attention).
   bool CodeSound = false;
 };
+// NOLINTEND(readability-identifier-naming)
 
 // The built-in values (placeholders under .example: a real deployment names its service in the
 // settings file).

@@ -17,7 +17,7 @@ void SyncEvent::Set() {
   if (!wake) {
     return;
   }
-  if (manual_reset_) {
+  if (manualReset_) {
     changed_.notify_all();
   } else {
     changed_.notify_one();
@@ -33,38 +33,38 @@ bool SyncEvent::TakeLocked() {
   if (!set_.load(std::memory_order_relaxed)) {
     return false;
   }
-  if (!manual_reset_) {
+  if (!manualReset_) {
     set_.store(false, std::memory_order_relaxed);
   }
   return true;
 }
 
 bool SyncEvent::TryWait() {
-  if (manual_reset_ && set_.load(std::memory_order_acquire)) {
+  if (manualReset_ && set_.load(std::memory_order_acquire)) {
     return true;  // the open run gate is passed by every task: keep it lock-free
   }
   std::lock_guard lock(mutex_);
   return TakeLocked();
 }
 
-bool SyncEvent::Wait(int timeout_ms) {
-  if (manual_reset_ && set_.load(std::memory_order_acquire)) {
+bool SyncEvent::Wait(int timeoutMs) {
+  if (manualReset_ && set_.load(std::memory_order_acquire)) {
     return true;
   }
   std::unique_lock lock(mutex_);
   if (TakeLocked()) {
     return true;
   }
-  if (timeout_ms == 0) {
+  if (timeoutMs == 0) {
     return false;
   }
-  const auto is_set = [this] { return set_.load(std::memory_order_relaxed); };
+  const auto isSet = [this] { return set_.load(std::memory_order_relaxed); };
   ++waiters_;
   bool seen = true;
-  if (timeout_ms < 0) {
-    changed_.wait(lock, is_set);
+  if (timeoutMs < 0) {
+    changed_.wait(lock, isSet);
   } else {
-    seen = changed_.wait_until(lock, DeadlineAfter(timeout_ms), is_set);
+    seen = changed_.wait_until(lock, DeadlineAfter(timeoutMs), isSet);
   }
   --waiters_;
   return seen && TakeLocked();

@@ -12,8 +12,8 @@ namespace jiema {
 inline constexpr int kNoTimeLimit = -1;
 
 // A deadline on the monotonic clock for a time-out that is not negative.
-inline std::chrono::steady_clock::time_point DeadlineAfter(int timeout_ms) {
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+inline std::chrono::steady_clock::time_point DeadlineAfter(int timeoutMs) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 // An event in the manner of the Windows kernel's: set or clear. Waiting on a set auto-reset event
@@ -21,7 +21,7 @@ inline std::chrono::steady_clock::time_point DeadlineAfter(int timeout_ms) {
 // waiter through until it is reset. Setting an event that is already set changes nothing.
 class SyncEvent {
  public:
-  SyncEvent(bool manual_reset, bool initially_set) : manual_reset_(manual_reset), set_(initially_set) {}
+  SyncEvent(bool manualReset, bool initiallySet) : manualReset_(manualReset), set_(initiallySet) {}
   SyncEvent(const SyncEvent&) = delete;
   SyncEvent& operator=(const SyncEvent&) = delete;
 
@@ -32,12 +32,12 @@ class SyncEvent {
   bool TryWait();
 
   // Waits until the event is set or the time-out has passed; true when it was set.
-  bool Wait(int timeout_ms);
+  bool Wait(int timeoutMs);
 
  private:
   bool TakeLocked();
 
-  const bool manual_reset_;
+  const bool manualReset_;
   std::atomic<bool> set_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -68,19 +68,19 @@ bool TaskQueue::PopLocked(TaskPacket& packet) {
   return true;
 }
 
-TaskQueue::Take TaskQueue::TakeNext(TaskPacket& packet, int timeout_ms) {
+TaskQueue::Take TaskQueue::TakeNext(TaskPacket& packet, int timeoutMs) {
   std::unique_lock lock(mutex_);
   const auto ready = [this] { return size_ != 0 || !open_ || draining_; };
   if (!ready()) {
-    if (timeout_ms == 0) {
+    if (timeoutMs == 0) {
       return Take::kTimedOut;
     }
     ++waiters_;
     bool seen = true;
-    if (timeout_ms < 0) {
+    if (timeoutMs < 0) {
       posted_.wait(lock, ready);
     } else {
-      seen = posted_.wait_until(lock, DeadlineAfter(timeout_ms), ready);
+      seen = posted_.wait_until(lock, DeadlineAfter(timeoutMs), ready);
     }
     --waiters_;
     if (!seen) {

@@ -41,7 +41,7 @@ class TaskQueue {
   bool Post(const TaskPacket& packet);
 
   // Takes the oldest packet, waiting up to `timeout_ms` (negative: without limit) for one.
-  Take TakeNext(TaskPacket& packet, int timeout_ms);
+  Take TakeNext(TaskPacket& packet, int timeoutMs);
 
  private:
   bool PopLocked(TaskPacket& packet);

@@ -27,11 +27,11 @@ ThreadObject::~ThreadObject() {
 
 void ThreadObject::Forget(NativeHandle handle) {
   if (handle_.compare_exchange_strong(handle, 0)) {
-    thread_id_.store(0);
+    threadId_.store(0);
   }
 }
 
-bool ThreadObject::ReleaseIfEnded(bool close_handle) {
+bool ThreadObject::ReleaseIfEnded(bool closeHandle) {
   NativeHandle handle = handle_.load();
   if (handle == 0) {
     return true;
@@ -42,8 +42,8 @@ bool ThreadObject::ReleaseIfEnded(bool close_handle) {
   switch (platform::WaitNativeThread(handle, 0)) {
     case platform::NativeWait::kEnded:
       if (handle_.compare_exchange_strong(handle, 0)) {
-        thread_id_.store(0);
-        if (close_handle) {
+        threadId_.store(0);
+        if (closeHandle) {
           platform::CloseNativeThread(handle);
         }
       }
@@ -86,8 +86,8 @@ bool ThreadObject::Start(Routine routine, const StartOptions& options) {
     return false;
   }
   const auto started = platform::CreateNativeThread(
-      routine, options.parameter, static_cast<std::size_t>(StackSize(options.stack_size)), options.suspended);
-  thread_id_.store(started.id);
+      routine, options.parameter, static_cast<std::size_t>(StackSize(options.stackSize)), options.suspended);
+  threadId_.store(started.id);
   handle_.store(started.handle);
   const NativeHandle handle = started.handle;
   if (handle == 0) {
@@ -97,15 +97,15 @@ bool ThreadObject::Start(Routine routine, const StartOptions& options) {
     return false;
   }
   if (options.wait && !options.suspended) {
-    switch (WaitHeld(handle, options.timeout_ms, options.pump_messages)) {
+    switch (WaitHeld(handle, options.timeoutMs, options.pumpMessages)) {
       case Outcome::kEnded: {
         int code = kStillActive;
-        if (platform::NativeThreadExitCode(handle, &code) && options.exit_code != nullptr) {
-          *options.exit_code = code;
+        if (platform::NativeThreadExitCode(handle, &code) && options.exitCode != nullptr) {
+          *options.exitCode = code;
         }
         NativeHandle held = handle;
         if (handle_.compare_exchange_strong(held, 0)) {
-          thread_id_.store(0);
+          threadId_.store(0);
           platform::CloseNativeThread(handle);
         }
         if (options.handle != nullptr) {
@@ -128,11 +128,11 @@ bool ThreadObject::Start(Routine routine, const StartOptions& options) {
   return true;
 }
 
-bool ThreadObject::StartAddress(std::intptr_t routine_address, const StartOptions& options) {
-  return Start(reinterpret_cast<Routine>(routine_address), options);
+bool ThreadObject::StartAddress(std::intptr_t routineAddress, const StartOptions& options) {
+  return Start(reinterpret_cast<Routine>(routineAddress), options);
 }
 
-ThreadObject::Outcome ThreadObject::WaitHeld(NativeHandle handle, int timeout_ms, bool pump_messages) {
+ThreadObject::Outcome ThreadObject::WaitHeld(NativeHandle handle, int timeoutMs, bool pumpMessages) {
   const auto outcome = [](platform::NativeWait wait) {
     switch (wait) {
       case platform::NativeWait::kEnded:
@@ -144,12 +144,12 @@ ThreadObject::Outcome ThreadObject::WaitHeld(NativeHandle handle, int timeout_ms
     }
     return Outcome::kInvalid;
   };
-  if (!pump_messages) {
-    return outcome(platform::WaitNativeThread(handle, timeout_ms));
+  if (!pumpMessages) {
+    return outcome(platform::WaitNativeThread(handle, timeoutMs));
   }
   // Steps of 15 ms with the UI events handled between them, up to a deadline on the monotonic clock.
-  const bool limited = timeout_ms >= 0;
-  const auto deadline = DeadlineAfter(limited ? timeout_ms : 0);
+  const bool limited = timeoutMs >= 0;
+  const auto deadline = DeadlineAfter(limited ? timeoutMs : 0);
   for (;;) {
     int step = 15;
     if (limited) {
@@ -165,15 +165,15 @@ ThreadObject::Outcome ThreadObject::WaitHeld(NativeHandle handle, int timeout_ms
   }
 }
 
-bool ThreadObject::Wait(int timeout_ms) {
-  return WaitForEnd(timeout_ms, false);
+bool ThreadObject::Wait(int timeoutMs) {
+  return WaitForEnd(timeoutMs, false);
 }
 
-bool ThreadObject::WaitPumping(int timeout_ms) {
-  return WaitForEnd(timeout_ms, true);
+bool ThreadObject::WaitPumping(int timeoutMs) {
+  return WaitForEnd(timeoutMs, true);
 }
 
-bool ThreadObject::WaitForEnd(int timeout_ms, bool pump_messages) {
+bool ThreadObject::WaitForEnd(int timeoutMs, bool pumpMessages) {
   const NativeHandle handle = handle_.load();
   if (handle == 0) {
     return true;
@@ -181,7 +181,7 @@ bool ThreadObject::WaitForEnd(int timeout_ms, bool pump_messages) {
   if (handle == kStarting) {
     return false;
   }
-  switch (WaitHeld(handle, timeout_ms, pump_messages)) {
+  switch (WaitHeld(handle, timeoutMs, pumpMessages)) {
     case Outcome::kEnded:
       return true;
     case Outcome::kInvalid:
@@ -193,8 +193,8 @@ bool ThreadObject::WaitForEnd(int timeout_ms, bool pump_messages) {
   return false;
 }
 
-bool ThreadObject::WaitWithMessages(int timeout_ms) {
-  return WaitPumping(timeout_ms);
+bool ThreadObject::WaitWithMessages(int timeoutMs) {
+  return WaitPumping(timeoutMs);
 }
 
 ThreadObject::NativeHandle ThreadObject::RunningHandle() {
@@ -254,7 +254,7 @@ bool ThreadObject::CloseThreadHandle() {
       return false;  // the Start under way owns the field until it stores the new handle
     }
   } while (!handle_.compare_exchange_weak(handle, 0));
-  thread_id_.store(0);
+  threadId_.store(0);
   return platform::CloseNativeThread(handle);
 }
 
@@ -264,11 +264,11 @@ void ThreadObject::SetHandle(NativeHandle handle) {
 }
 
 bool ThreadObject::PostMessageAnsi(unsigned message, std::uintptr_t first, std::intptr_t second) {
-  return platform::PostNativeThreadMessage(thread_id_.load(), message, first, second, false);
+  return platform::PostNativeThreadMessage(threadId_.load(), message, first, second, false);
 }
 
 bool ThreadObject::PostMessageWide(unsigned message, std::uintptr_t first, std::intptr_t second) {
-  return platform::PostNativeThreadMessage(thread_id_.load(), message, first, second, true);
+  return platform::PostNativeThreadMessage(threadId_.load(), message, first, second, true);
 }
 
 }  // namespace jiema

@@ -31,10 +31,10 @@ class ThreadObject {
     NativeHandle* handle = nullptr;  // receives the handle (0 when the thread has ended or failed)
     bool suspended = false;
     bool wait = false;  // wait for the end (not for a suspended thread)
-    int timeout_ms = kNoTimeLimit;
-    int* exit_code = nullptr;  // receives the exit code when the wait saw the end
-    bool pump_messages = false;
-    int stack_size = 0;  // 0: system default; otherwise at least 8192, a multiple of 4096
+    int timeoutMs = kNoTimeLimit;
+    int* exitCode = nullptr;  // receives the exit code when the wait saw the end
+    bool pumpMessages = false;
+    int stackSize = 0;  // 0: system default; otherwise at least 8192, a multiple of 4096
   };
 
   ThreadObject() = default;
@@ -43,7 +43,7 @@ class ThreadObject {
   ThreadObject& operator=(const ThreadObject&) = delete;
 
   // True when no thread is running; an ended thread is forgotten (its handle closed when asked).
-  bool ReleaseIfEnded(bool close_handle = false);
+  bool ReleaseIfEnded(bool closeHandle = false);
   bool IsRunning();
 
   // Runs routine(parameter) on a new thread; its result is the exit code. False for a null routine,
@@ -51,16 +51,16 @@ class ThreadObject {
   // created. A waiting Start whose time-out passes still returns true and hands out the handle.
   bool Start(Routine routine, const StartOptions& options);
   bool Start(Routine routine) { return Start(routine, StartOptions{}); }
-  bool StartAddress(std::intptr_t routine_address, const StartOptions& options);
+  bool StartAddress(std::intptr_t routineAddress, const StartOptions& options);
 
   // True when the thread has ended or none is held. The handle stays held.
-  bool Wait(int timeout_ms = kNoTimeLimit);
+  bool Wait(int timeoutMs = kNoTimeLimit);
   // As Wait, processing UI events between waits of 15 ms.
-  bool WaitPumping(int timeout_ms = kNoTimeLimit);
+  bool WaitPumping(int timeoutMs = kNoTimeLimit);
   // Waits while handling the calling thread's UI events. The time-out runs from the call: it is not
   // started again when events arrive (the UI hook cannot tell that one came, and a steady stream of
   // events would otherwise stretch the wait without end).
-  bool WaitWithMessages(int timeout_ms = kNoTimeLimit);
+  bool WaitWithMessages(int timeoutMs = kNoTimeLimit);
 
   bool Suspend();
   bool Resume();
@@ -73,7 +73,7 @@ class ThreadObject {
 
   NativeHandle Handle() const { return handle_.load(); }
   void SetHandle(NativeHandle handle);
-  int ThreadId() const { return thread_id_.load(); }
+  int ThreadId() const { return threadId_.load(); }
 
   bool PostMessageAnsi(unsigned message, std::uintptr_t first, std::intptr_t second);
   bool PostMessageWide(unsigned message, std::uintptr_t first, std::intptr_t second);
@@ -82,16 +82,16 @@ class ThreadObject {
   static constexpr NativeHandle kStarting = 1;
 
   enum class Outcome { kEnded, kTimedOut, kInvalid };
-  Outcome WaitHeld(NativeHandle handle, int timeout_ms, bool pump_messages);
+  Outcome WaitHeld(NativeHandle handle, int timeoutMs, bool pumpMessages);
   // Wait and WaitPumping: true when no thread is held or it has ended within the time-out.
-  bool WaitForEnd(int timeout_ms, bool pump_messages);
+  bool WaitForEnd(int timeoutMs, bool pumpMessages);
   // Clears the fields when they still hold `handle`.
   void Forget(NativeHandle handle);
   // The held handle of a running thread, or 0 (an ended thread is forgotten without closing).
   NativeHandle RunningHandle();
 
   std::atomic<NativeHandle> handle_{0};
-  std::atomic<int> thread_id_{0};
+  std::atomic<int> threadId_{0};
 };
 
 }  // namespace jiema

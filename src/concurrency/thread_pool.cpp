@@ -19,12 +19,12 @@ int CreateStackSize(int bytes) {
   return bytes < 8192 ? 8192 : bytes / 4096 * 4096;
 }
 
-bool WaitPumping(SyncEvent& event, int timeout_ms, bool pump_messages) {
-  if (!pump_messages) {
-    return event.Wait(timeout_ms);
+bool WaitPumping(SyncEvent& event, int timeoutMs, bool pumpMessages) {
+  if (!pumpMessages) {
+    return event.Wait(timeoutMs);
   }
-  const bool limited = timeout_ms >= 0;
-  const auto deadline = DeadlineAfter(limited ? timeout_ms : 0);
+  const bool limited = timeoutMs >= 0;
+  const auto deadline = DeadlineAfter(limited ? timeoutMs : 0);
   for (;;) {
     ProcessPendingUiEvents();
     if (event.Wait(20)) {
@@ -48,27 +48,26 @@ bool ThreadPool::Running() const {
   return core_->state.load() == kRunning;
 }
 
-bool ThreadPool::Create(int min_threads, int max_threads, int idle_timeout_ms, bool pump_messages,
-                        int stack_size) {
+bool ThreadPool::Create(int minThreads, int maxThreads, int idleTimeoutMs, bool pumpMessages, int stackSize) {
   PoolCore& core = *core_;
   int expected = kStopped;
   if (!core.state.compare_exchange_strong(expected, kStarting)) {
     return false;
   }
-  min_threads = std::max(min_threads, 1);
-  core.max_threads.store(std::max(max_threads, min_threads));
-  core.idle_timeout_ms.store(std::max(idle_timeout_ms, 100));
-  core.stack_size.store(CreateStackSize(stack_size));
+  minThreads = std::max(minThreads, 1);
+  core.maxThreads.store(std::max(maxThreads, minThreads));
+  core.idleTimeoutMs.store(std::max(idleTimeoutMs, 100));
+  core.stackSize.store(CreateStackSize(stackSize));
 
   core.queue.Open();
   core.demand.Reset();
   core.started.Reset();
-  core.task_done.Reset();
-  core.run_gate.Set();
+  core.taskDone.Reset();
+  core.runGate.Set();
   core.accepting.store(1);
-  core.thread_count.store(0);
-  core.busy_count.store(0);
-  core.queued_count.store(0);
+  core.threadCount.store(0);
+  core.busyCount.store(0);
+  core.queuedCount.store(0);
   // This call holds a share of `alive` until it is done, so a failed start closes down through the
   // same path as a closing pool.
   core.alive.store(1);
@@ -76,30 +75,30 @@ bool ThreadPool::Create(int min_threads, int max_threads, int idle_timeout_ms, b
   int started = 0;
   if (PoolCore::StartCreator(core_)) {
     int failures = 0;
-    for (int i = 0; i < min_threads && failures < 5; ++i) {
+    for (int i = 0; i < minThreads && failures < 5; ++i) {
       if (PoolCore::StartWorker(core_, true)) {
         ++started;
         failures = 0;
       } else {
         ++failures;
       }
-      if (pump_messages) {
+      if (pumpMessages) {
         ProcessPendingUiEvents();
       }
     }
     if (started > 0) {
-      WaitForRegistration(started, pump_messages);
+      WaitForRegistration(started, pumpMessages);
     }
   }
 
-  if (core.thread_count.load() == 0) {
+  if (core.threadCount.load() == 0) {
     // Nothing to run the tasks: end the thread-creator and any worker that has not registered yet.
     core.state.store(kClosing);
     core.accepting.store(0);
     core.queue.Close();
     core.demand.Set();
-    for (int step = 0; step < 11 && !core.creator_ended.Wait(20); ++step) {
-      if (pump_messages) {
+    for (int step = 0; step < 11 && !core.creatorEnded.Wait(20); ++step) {
+      if (pumpMessages) {
         ProcessPendingUiEvents();
       }
     }
@@ -111,20 +110,20 @@ bool ThreadPool::Create(int min_threads, int max_threads, int idle_timeout_ms, b
   return true;
 }
 
-bool ThreadPool::WaitForRegistration(int started, bool pump_messages) {
+bool ThreadPool::WaitForRegistration(int started, bool pumpMessages) {
   PoolCore& core = *core_;
   const int limit = started * 2 + 1000;
   for (;;) {
-    if (!WaitPumping(core.started, limit, pump_messages)) {
+    if (!WaitPumping(core.started, limit, pumpMessages)) {
       return false;
     }
-    if (core.thread_count.load() >= started) {
+    if (core.threadCount.load() >= started) {
       return true;
     }
   }
 }
 
-bool ThreadPool::Close(int mode, int timeout_ms, bool pump_messages) {
+bool ThreadPool::Close(int mode, int timeoutMs, bool pumpMessages) {
   PoolCore& core = *core_;
   int expected = kRunning;
   if (!core.state.compare_exchange_strong(expected, kClosing)) {
@@ -136,21 +135,21 @@ bool ThreadPool::Close(int mode, int timeout_ms, bool pump_messages) {
   if (mode == 0 || mode == 2) {
     core.accepting.store(0);
   }
-  core.task_done.Set();
+  core.taskDone.Set();
   core.started.Set();
   core.demand.Set();
-  core.run_gate.Set();  // also ends a pause
-  for (int step = 0; step < 21 && !core.creator_ended.Wait(20); ++step) {
-    if (pump_messages) {
+  core.runGate.Set();  // also ends a pause
+  for (int step = 0; step < 21 && !core.creatorEnded.Wait(20); ++step) {
+    if (pumpMessages) {
       ProcessPendingUiEvents();
     }
   }
   while (core.started.TryWait()) {
   }
-  const int stops = core.thread_count.load() + 1;
+  const int stops = core.threadCount.load() + 1;
   for (int i = 1; i <= stops; ++i) {
     core.queue.Post(TaskPacket::Stop());
-    if (pump_messages && i % 100 == 0) {
+    if (pumpMessages && i % 100 == 0) {
       ProcessPendingUiEvents();
     }
   }
@@ -159,14 +158,14 @@ bool ThreadPool::Close(int mode, int timeout_ms, bool pump_messages) {
   if (mode >= 2) {
     return true;
   }
-  return core.WaitUntilStopped(timeout_ms, pump_messages);
+  return core.WaitUntilStopped(timeoutMs, pumpMessages);
 }
 
 bool ThreadPool::Pause() {
   if (!Running()) {
     return false;
   }
-  core_->run_gate.Reset();
+  core_->runGate.Reset();
   return true;
 }
 
@@ -174,67 +173,67 @@ bool ThreadPool::Resume() {
   if (!Running()) {
     return false;
   }
-  core_->run_gate.Set();
+  core_->runGate.Set();
   return true;
 }
 
-bool ThreadPool::WaitWhilePaused(int timeout_ms) {
-  return Running() && core_->run_gate.Wait(timeout_ms);
+bool ThreadPool::WaitWhilePaused(int timeoutMs) {
+  return Running() && core_->runGate.Wait(timeoutMs);
 }
 
 bool ThreadPool::Submit(Routine routine, int first, int second) {
   return SubmitAddress(reinterpret_cast<std::intptr_t>(routine), first, second);
 }
 
-bool ThreadPool::SubmitAddress(std::intptr_t routine_address, int first, int second) {
+bool ThreadPool::SubmitAddress(std::intptr_t routineAddress, int first, int second) {
   PoolCore& core = *core_;
   // -2 is the stop packet's mark; a task posted with it would end a worker instead of running.
-  if (!Running() || routine_address == 0 || routine_address == TaskPacket::Stop().routine) {
+  if (!Running() || routineAddress == 0 || routineAddress == TaskPacket::Stop().routine) {
     return false;
   }
-  core.queued_count.fetch_add(1);
-  const bool posted = core.queue.Post({routine_address, first, second});
+  core.queuedCount.fetch_add(1);
+  const bool posted = core.queue.Post({routineAddress, first, second});
   if (!posted) {
-    core.queued_count.fetch_sub(1);
+    core.queuedCount.fetch_sub(1);
   }
   core.SignalDemandIfNeeded();
   return posted;
 }
 
-bool ThreadPool::WaitTaskDone(int timeout_ms, bool pump_messages) {
-  return Running() && WaitPumping(core_->task_done, timeout_ms, pump_messages);
+bool ThreadPool::WaitTaskDone(int timeoutMs, bool pumpMessages) {
+  return Running() && WaitPumping(core_->taskDone, timeoutMs, pumpMessages);
 }
 
 bool ThreadPool::SignalTaskDone() {
   if (!Running()) {
     return false;
   }
-  core_->task_done.Set();
+  core_->taskDone.Set();
   return true;
 }
 
 int ThreadPool::IdleThreadCount() const {
-  return core_->thread_count.load() - core_->busy_count.load();
+  return core_->threadCount.load() - core_->busyCount.load();
 }
 
 int ThreadPool::BusyThreadCount() const {
-  return core_->busy_count.load();
+  return core_->busyCount.load();
 }
 
 int ThreadPool::QueuedTaskCount() const {
-  return core_->queued_count.load();
+  return core_->queuedCount.load();
 }
 
 int ThreadPool::ThreadCount() const {
-  return core_->thread_count.load();
+  return core_->threadCount.load();
 }
 
 int ThreadPool::MaxThreadCount() const {
-  return core_->max_threads.load();
+  return core_->maxThreads.load();
 }
 
 bool ThreadPool::IsIdle() const {
-  return core_->queued_count.load() == 0 && core_->busy_count.load() == 0;
+  return core_->queuedCount.load() == 0 && core_->busyCount.load() == 0;
 }
 
 int ThreadPool::State() const {
@@ -245,13 +244,13 @@ void ThreadPool::SetMaxThreadCount(int count) {
   if (!Running()) {
     return;
   }
-  core_->max_threads.store(std::max(count, 1));
+  core_->maxThreads.store(std::max(count, 1));
   core_->SignalDemandIfNeeded();
 }
 
-void ThreadPool::SetIdleTimeout(int timeout_ms) {
+void ThreadPool::SetIdleTimeout(int timeoutMs) {
   if (Running()) {
-    core_->idle_timeout_ms.store(std::max(timeout_ms, 100));
+    core_->idleTimeoutMs.store(std::max(timeoutMs, 100));
   }
 }
 
@@ -259,7 +258,7 @@ void ThreadPool::SetStackSize(int bytes) {
   if (!Running()) {
     return;
   }
-  core_->stack_size.store(bytes == 0 ? 0 : bytes < 8192 ? 8192 : bytes / 8192 * 8192);
+  core_->stackSize.store(bytes == 0 ? 0 : bytes < 8192 ? 8192 : bytes / 8192 * 8192);
 }
 
 }  // namespace jiema

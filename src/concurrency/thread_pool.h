@@ -48,27 +48,27 @@ class ThreadPool {
   // time-out below 100 ms as 100 ms; a stack size of 0 is the system default, below 8192 counts as
   // 8192, above it is cut down to a multiple of 4096. False when the pool is not stopped (also while
   // an earlier run is still closing) or no worker could be started.
-  bool Create(int min_threads = 5, int max_threads = 20, int idle_timeout_ms = 10000,
-              bool pump_messages = false, int stack_size = 0);
+  bool Create(int minThreads = 5, int maxThreads = 20, int idleTimeoutMs = 10000, bool pumpMessages = false,
+              int stackSize = 0);
 
   // True at once on a stopped pool, false on one that is starting or closing. Modes 0 and 1 wait for
   // the pool to stop: a time-out below 1 waits without limit; when it passes the answer is false and
   // the pool stops later on its own.
-  bool Close(int mode = 0, int timeout_ms = 0, bool pump_messages = false);
+  bool Close(int mode = 0, int timeoutMs = 0, bool pumpMessages = false);
 
   // While paused each worker finishes its task and holds at most one more (still counted as queued)
   // until Resume; no workers are added meanwhile.
   bool Pause();
   bool Resume();
-  bool WaitWhilePaused(int timeout_ms = kNoTimeLimit);
+  bool WaitWhilePaused(int timeoutMs = kNoTimeLimit);
 
   // Queues routine(first, second). False when the pool is not running or there is no routine.
   bool Submit(Routine routine, int first = 0, int second = 0);
-  bool SubmitAddress(std::intptr_t routine_address, int first = 0, int second = 0);
+  bool SubmitAddress(std::intptr_t routineAddress, int first = 0, int second = 0);
 
   // Waits for the task-done signal, set after every task. It resets itself on the first waiter it
   // lets through, so tasks finishing between two waits count once. False at once unless running.
-  bool WaitTaskDone(int timeout_ms = kNoTimeLimit, bool pump_messages = false);
+  bool WaitTaskDone(int timeoutMs = kNoTimeLimit, bool pumpMessages = false);
   bool SignalTaskDone();
 
   int IdleThreadCount() const;
@@ -82,14 +82,14 @@ class ThreadPool {
   // Below 1 counts as 1; may start an added worker at once.
   void SetMaxThreadCount(int count);
   // Below 100 counts as 100; applies to each added worker's next wait.
-  void SetIdleTimeout(int timeout_ms);
+  void SetIdleTimeout(int timeoutMs);
   // For workers started from now on: 0 is the default, 1 to 8191 (and negative values) count as 8192,
   // others are cut down to a multiple of 8192.
   void SetStackSize(int bytes);
 
  private:
   bool Running() const;
-  bool WaitForRegistration(int started, bool pump_messages);
+  bool WaitForRegistration(int started, bool pumpMessages);
 
   std::shared_ptr<pool_detail::PoolCore> core_;
 };

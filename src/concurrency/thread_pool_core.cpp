@@ -19,26 +19,26 @@ using TaskRoutine = void (*)(int, int);
 void RunWorker(void* argument) {
   const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
   PoolCore& core = *start->core;
-  core.thread_count.fetch_add(1);
+  core.threadCount.fetch_add(1);
   if (core.state.load() != PoolCore::kClosing) {
     core.started.Set();
   }
   for (;;) {
     TaskPacket packet{};
-    const int timeout = start->permanent ? kNoTimeLimit : core.idle_timeout_ms.load();
+    const int timeout = start->permanent ? kNoTimeLimit : core.idleTimeoutMs.load();
     const TaskQueue::Take taken = core.queue.TakeNext(packet, timeout);
-    core.run_gate.Wait(kNoTimeLimit);
+    core.runGate.Wait(kNoTimeLimit);
     if (core.accepting.load() != 1 || taken != TaskQueue::Take::kPacket || packet.IsStop()) {
       break;
     }
     // Busy first, so that a task in hand always shows in one of the two counts.
-    core.busy_count.fetch_add(1);
-    core.queued_count.fetch_sub(1);
+    core.busyCount.fetch_add(1);
+    core.queuedCount.fetch_sub(1);
     reinterpret_cast<TaskRoutine>(packet.routine)(packet.first, packet.second);
-    core.busy_count.fetch_sub(1);
-    core.task_done.Set();
+    core.busyCount.fetch_sub(1);
+    core.taskDone.Set();
   }
-  core.thread_count.fetch_sub(1);
+  core.threadCount.fetch_sub(1);
   core.ReleaseThread();
 }
 
@@ -48,30 +48,30 @@ void RunCreator(void* argument) {
   core.demand.Wait(kNoTimeLimit);
   int failures = 0;
   while (core.state.load() == PoolCore::kRunning) {
-    const int threads = core.thread_count.load();
+    const int threads = core.threadCount.load();
     if (core.DemandHolds()) {
       if (PoolCore::StartWorker(start->core, false)) {
         failures = 0;
         // One at a time: let this one register before judging the demand again.
         core.started.Wait(threads * 2 + 1000);
       } else if (++failures == 5) {
-        core.max_threads.store(threads);
+        core.maxThreads.store(threads);
         failures = 0;
       }
     } else {
       core.demand.Wait(kNoTimeLimit);
     }
-    core.run_gate.Wait(kNoTimeLimit);  // no workers are added while paused
+    core.runGate.Wait(kNoTimeLimit);  // no workers are added while paused
   }
-  core.creator_ended.Set();
+  core.creatorEnded.Set();
   core.ReleaseThread();
 }
 
 }  // namespace
 
 bool PoolCore::DemandHolds() const {
-  const int threads = thread_count.load();
-  return threads < max_threads.load() && busy_count.load() + queued_count.load() > threads;
+  const int threads = threadCount.load();
+  return threads < maxThreads.load() && busyCount.load() + queuedCount.load() > threads;
 }
 
 void PoolCore::SignalDemandIfNeeded() {
@@ -83,7 +83,7 @@ void PoolCore::SignalDemandIfNeeded() {
 bool PoolCore::StartWorker(const std::shared_ptr<PoolCore>& core, bool permanent) {
   core->alive.fetch_add(1);
   auto* start = new ThreadStart{core, permanent};
-  const auto stack = static_cast<std::size_t>(core->stack_size.load());
+  const auto stack = static_cast<std::size_t>(core->stackSize.load());
   if (!platform::StartDetachedThread(&RunWorker, start, stack)) {
     delete start;
     core->ReleaseThread();
@@ -94,11 +94,11 @@ bool PoolCore::StartWorker(const std::shared_ptr<PoolCore>& core, bool permanent
 
 bool PoolCore::StartCreator(const std::shared_ptr<PoolCore>& core) {
   core->alive.fetch_add(1);
-  core->creator_ended.Reset();
+  core->creatorEnded.Reset();
   auto* start = new ThreadStart{core, true};
   if (!platform::StartDetachedThread(&RunCreator, start, 8192)) {
     delete start;
-    core->creator_ended.Set();
+    core->creatorEnded.Set();
     core->ReleaseThread();
     return false;
   }
@@ -115,37 +115,37 @@ void PoolCore::CloseDown() {
   queue.Close();
   started.Set();
   accepting.store(0);
-  thread_count.store(0);
-  busy_count.store(0);
-  queued_count.store(0);
+  threadCount.store(0);
+  busyCount.store(0);
+  queuedCount.store(0);
   {
-    std::lock_guard lock(stop_mutex);
+    std::lock_guard lock(stopMutex);
     state.store(kStopped);
   }
   stopped.notify_all();
 }
 
-bool PoolCore::WaitUntilStopped(int timeout_ms, bool pump_messages) {
+bool PoolCore::WaitUntilStopped(int timeoutMs, bool pumpMessages) {
   using std::chrono::milliseconds;
-  const bool limited = timeout_ms >= 1;
-  const auto deadline = DeadlineAfter(limited ? timeout_ms : 0);
-  const auto left_closing = [this] { return state.load() != kClosing; };
-  std::unique_lock lock(stop_mutex);
-  if (!pump_messages) {
+  const bool limited = timeoutMs >= 1;
+  const auto deadline = DeadlineAfter(limited ? timeoutMs : 0);
+  const auto leftClosing = [this] { return state.load() != kClosing; };
+  std::unique_lock lock(stopMutex);
+  if (!pumpMessages) {
     if (!limited) {
-      stopped.wait(lock, left_closing);
+      stopped.wait(lock, leftClosing);
       return true;
     }
-    return stopped.wait_until(lock, deadline, left_closing);
+    return stopped.wait_until(lock, deadline, leftClosing);
   }
   for (;;) {
-    if (left_closing()) {
+    if (leftClosing()) {
       return true;
     }
     if (limited && std::chrono::steady_clock::now() > deadline) {
       return false;
     }
-    stopped.wait_for(lock, milliseconds(20), left_closing);
+    stopped.wait_for(lock, milliseconds(20), leftClosing);
     lock.unlock();
     ProcessPendingUiEvents();
     lock.lock();

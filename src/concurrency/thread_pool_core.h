@@ -29,23 +29,23 @@ struct PoolCore {
   alignas(kCacheLine) TaskQueue queue;
   SyncEvent demand{false, false};   // wakes the thread-creator
   SyncEvent started{false, false};  // a worker has registered (or the pool has closed down)
-  SyncEvent task_done{false, false};
-  SyncEvent run_gate{true, true};  // clear while paused
-  SyncEvent creator_ended{true, true};
+  SyncEvent taskDone{false, false};
+  SyncEvent runGate{true, true};  // clear while paused
+  SyncEvent creatorEnded{true, true};
 
-  std::atomic<int> thread_count{0};  // workers that have registered and not yet ended
-  alignas(kCacheLine) std::atomic<int> busy_count{0};
-  alignas(kCacheLine) std::atomic<int> queued_count{0};
+  std::atomic<int> threadCount{0};  // workers that have registered and not yet ended
+  alignas(kCacheLine) std::atomic<int> busyCount{0};
+  alignas(kCacheLine) std::atomic<int> queuedCount{0};
   // Threads of the current run that exist or are being started, the thread-creator and a running
   // Create included. Whoever drops it to 0 closes the pool down, so no thread of a run can outlive
   // the close-down and wander into the next run.
   alignas(kCacheLine) std::atomic<int> alive{0};
 
-  std::atomic<int> max_threads{20};
-  std::atomic<int> idle_timeout_ms{10000};
-  std::atomic<int> stack_size{0};
+  std::atomic<int> maxThreads{20};
+  std::atomic<int> idleTimeoutMs{10000};
+  std::atomic<int> stackSize{0};
 
-  std::mutex stop_mutex;
+  std::mutex stopMutex;
   std::condition_variable stopped;  // the state has left kClosing
 
   // Thread count below max threads and more work than threads.
@@ -62,7 +62,7 @@ struct PoolCore {
   void CloseDown();
 
   // Waits until the state is no longer kClosing. A time-out below 1 waits without limit.
-  bool WaitUntilStopped(int timeout_ms, bool pump_messages);
+  bool WaitUntilStopped(int timeoutMs, bool pumpMessages);
 };
 
 }  // namespace jiema::pool_detail

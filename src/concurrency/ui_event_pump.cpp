@@ -9,21 +9,21 @@
 namespace jiema {
 namespace {
 
-thread_local UiEventPump* t_pump = nullptr;
+thread_local UiEventPump* tPump = nullptr;
 
 }  // namespace
 
 void SetThreadUiEventPump(UiEventPump* pump) {
-  t_pump = pump;
+  tPump = pump;
 }
 
 UiEventPump* ThreadUiEventPump() {
-  return t_pump;
+  return tPump;
 }
 
 void ProcessPendingUiEvents() {
-  if (t_pump != nullptr) {
-    t_pump->ProcessPending();
+  if (tPump != nullptr) {
+    tPump->ProcessPending();
   }
 }
 
@@ -40,23 +40,23 @@ void WaitUntilPumping(std::chrono::steady_clock::time_point deadline) {
     if (now >= deadline) {
       return;
     }
-    if (t_pump == nullptr) {
+    if (tPump == nullptr) {
       // Loop rather than trust one sleep: MinGW's sleep_until rounds to Sleep()'s granularity and
       // can wake a little before the deadline.
       std::this_thread::sleep_until(deadline);
       continue;
     }
-    t_pump->ProcessPending();
+    tPump->ProcessPending();
     const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left > milliseconds(0)) {
-      t_pump->WaitForEvent(left);
+      tPump->WaitForEvent(left);
     }
   }
 }
 
 void RunWhilePumping(const std::function<void()>& work) {
   using std::chrono::milliseconds;
-  UiEventPump* pump = t_pump;
+  UiEventPump* pump = tPump;
   if (pump == nullptr) {
     work();
     return;

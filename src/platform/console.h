@@ -47,6 +47,6 @@ bool ReadDescriptorLine(int fd, std::string& line);
 // the user presses Ctrl-C or the process is asked to terminate (SIGINT, SIGTERM, SIGHUP; on Windows the
 // console's Ctrl-C, Ctrl-Break and close events). Install it once, before the program starts threads
 // of its own. False when it could not be installed (the default handling then stays).
-bool WatchInterrupts(std::function<void()> on_interrupt);
+bool WatchInterrupts(std::function<void()> onInterrupt);
 
 }  // namespace jiema

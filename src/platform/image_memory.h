@@ -15,7 +15,7 @@ std::uint16_t HostImageMachine();
 
 // Reserves and commits `size` zero-filled bytes, readable, writable and executable, at
 // `preferred_base` when that range is free, anywhere otherwise. nullptr when neither works.
-void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size);
+void* ReserveImageMemory(std::uint64_t preferredBase, std::size_t size);
 
 // Access of the pages of a mapped image, as its section table asks for them.
 enum class PageAccess { kNone, kRead, kReadWrite, kReadExecute, kReadWriteExecute };

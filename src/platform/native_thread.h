@@ -27,16 +27,16 @@ struct NativeThreadStart {
 // Starts routine(parameter) on a new thread; its result becomes the exit code. `stack_size` is a
 // reservation in bytes (0 = system default). A thread started suspended does not run until
 // ResumeNativeThread.
-NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stack_size,
+NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
                                      bool suspended);
 
 enum class NativeWait { kEnded, kTimedOut, kInvalid };
 
 // Waits for the thread to end; a negative time-out waits without limit, 0 only tests.
-NativeWait WaitNativeThread(NativeThreadHandle handle, int timeout_ms);
+NativeWait WaitNativeThread(NativeThreadHandle handle, int timeoutMs);
 
 // The exit code (kThreadStillActive while the thread runs); false for an invalid handle.
-bool NativeThreadExitCode(NativeThreadHandle handle, int* exit_code);
+bool NativeThreadExitCode(NativeThreadHandle handle, int* exitCode);
 
 // Releases the handle; the thread itself runs on. False for an invalid handle.
 bool CloseNativeThread(NativeThreadHandle handle);
@@ -46,7 +46,7 @@ bool CloseNativeThread(NativeThreadHandle handle);
 // suspended.
 bool SuspendNativeThread(NativeThreadHandle handle);
 bool ResumeNativeThread(NativeThreadHandle handle);
-bool TerminateNativeThread(NativeThreadHandle handle, int exit_code);
+bool TerminateNativeThread(NativeThreadHandle handle, int exitCode);
 
 // Priorities on the Windows scale: -15 idle, -2 .. 2 lowest to highest, 15 time-critical, 0 normal.
 // POSIX maps them to the thread's nice value; raising it above normal needs privileges there.
@@ -58,13 +58,13 @@ bool SetNativeThreadAffinity(NativeThreadHandle handle, std::uintptr_t mask);
 
 // Posts a message to the thread's message queue (Windows only; false elsewhere, where threads have no
 // message queue).
-bool PostNativeThreadMessage(int thread_id, unsigned message, std::uintptr_t first, std::intptr_t second,
+bool PostNativeThreadMessage(int threadId, unsigned message, std::uintptr_t first, std::intptr_t second,
                              bool wide);
 
 using DetachedThreadEntry = void (*)(void* argument);
 
 // Starts entry(argument) on a thread nobody waits for. False when no thread could be started (the
 // caller still owns `argument` then).
-bool StartDetachedThread(DetachedThreadEntry entry, void* argument, std::size_t stack_size);
+bool StartDetachedThread(DetachedThreadEntry entry, void* argument, std::size_t stackSize);
 
 }  // namespace jiema::platform

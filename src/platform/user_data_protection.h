@@ -15,7 +15,7 @@ namespace jiema {
 // by others) is replaced by a new key at once: what it sealed is lost and the user signs in again.
 //
 // Returns the protected blob (binary), or nullopt when the secret cannot be protected.
-std::optional<std::string> ProtectUserData(std::string_view plain, const std::filesystem::path& key_folder);
+std::optional<std::string> ProtectUserData(std::string_view plain, const std::filesystem::path& keyFolder);
 
 // Whether `blob` has the form of ProtectUserData's results on this platform (whoever protected it,
 // whether or not it can still be unprotected here). A plain password never has it in practice.
@@ -23,6 +23,6 @@ bool IsProtectedForm(std::string_view blob);
 
 // Reverses ProtectUserData. Returns nullopt for anything that was not protected by this user on this
 // machine (a plain value, a damaged blob, a missing key).
-std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path& key_folder);
+std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path& keyFolder);
 
 }  // namespace jiema

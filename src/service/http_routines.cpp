@@ -7,9 +7,9 @@
 
 namespace jiema {
 
-std::string ReplyText(std::string_view reply_bytes) {
-  const auto nul = reply_bytes.find('\0');
-  return UnescapeUnicode(reply_bytes.substr(0, nul));
+std::string ReplyText(std::string_view replyBytes) {
+  const auto nul = replyBytes.find('\0');
+  return UnescapeUnicode(replyBytes.substr(0, nul));
 }
 
 std::string BearerHeader(std::string_view token) {
@@ -24,7 +24,7 @@ std::string PostByObject(const HttpRoutines& http, const std::string& url, const
   args.method = kHttpPost;
   args.body = body;
   args.headers = headers;
-  return ReplyText(http.object_fetch(args));
+  return ReplyText(http.objectFetch(args));
 }
 
 std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int method,

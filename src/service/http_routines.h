@@ -13,7 +13,7 @@ namespace jiema {
 // binds them to HttpFetch and HttpObjectFetch; tests may put a recorder in between.
 struct HttpRoutines {
   std::function<std::string(const HttpFetchArgs&)> fetch;
-  std::function<std::string(const HttpObjectFetchArgs&)> object_fetch;
+  std::function<std::string(const HttpObjectFetchArgs&)> objectFetch;
 };
 
 // HttpFetch and HttpObjectFetch themselves.
@@ -21,7 +21,7 @@ HttpRoutines SystemHttpRoutines();
 
 // A reply as the callers read it: the bytes up to the first NUL byte, taken as local-code-page text
 // and passed through UnescapeUnicode.
-std::string ReplyText(std::string_view reply_bytes);
+std::string ReplyText(std::string_view replyBytes);
 
 // The extra header line that carries the session's bearer token (no space after the colon).
 std::string BearerHeader(std::string_view token);

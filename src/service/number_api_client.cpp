@@ -13,13 +13,13 @@ constexpr int kPanelTwoSelector = 3;
 
 // The "virtual" value of a rent request: platform 2 always sends "0"; platforms 9 and 10 send "0"
 // only for a real card; platform 8 never sends a value.
-std::string_view VirtualValue(int selector, int real_card) {
+std::string_view VirtualValue(int selector, int realCard) {
   switch (selector) {
     case 0:
       return "0";
     case 2:
     case 4:
-      return real_card == 1 ? "0" : "";
+      return realCard == 1 ? "0" : "";
     default:
       return "";
   }
@@ -46,110 +46,110 @@ std::optional<int> PlatformId(int selector) {
   return kIds[selector];
 }
 
-NumberApiClient::NumberApiClient(std::string api_base_url, std::function<std::string()> token,
+NumberApiClient::NumberApiClient(std::string apiBaseUrl, std::function<std::string()> token,
                                  HttpRoutines http)
-    : api_base_url_(std::move(api_base_url)), token_(std::move(token)), http_(std::move(http)) {}
+    : apiBaseUrl_(std::move(apiBaseUrl)), token_(std::move(token)), http_(std::move(http)) {}
 
 std::string NumberApiClient::PostWithObject(std::string_view path, const std::string& body) const {
-  return PostByObject(http_, api_base_url_ + std::string(path), body, token_());
+  return PostByObject(http_, apiBaseUrl_ + std::string(path), body, token_());
 }
 
 std::string NumberApiClient::PostWithFetch(std::string_view path, const std::string& body) const {
-  return PostByFetch(http_, api_base_url_ + std::string(path), body, token_());
+  return PostByFetch(http_, apiBaseUrl_ + std::string(path), body, token_());
 }
 
-std::string NumberApiClient::GetPhone(std::string_view project_id, int selector, int real_card,
-                                      int phone_given, std::string_view phone, std::string_view argument6,
-                                      std::string_view project_price, std::string_view country_id) const {
+std::string NumberApiClient::GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
+                                      std::string_view phone, std::string_view argument6,
+                                      std::string_view projectPrice, std::string_view countryId) const {
   const auto platform = PlatformId(selector);
   if (!platform) {
     return {};
   }
-  const std::string platform_text = std::to_string(*platform);
+  const std::string platformText = std::to_string(*platform);
   constexpr auto kUtf8 = FormCharset::kUtf8;
   const std::string body =
       selector == kPanelTwoSelector
-          ? BuildFormBody({{"platform_id=3&project_id=", project_id}, {"&cny=", argument6}}, kUtf8)
-          : BuildFormBody({{"platform_id=", platform_text},
-                           {"&project_id=", project_id},
-                           {"&virtual=", VirtualValue(selector, real_card)},
-                           {"&phone=", phone_given == 1 ? phone : std::string_view()},
+          ? BuildFormBody({{"platform_id=3&project_id=", projectId}, {"&cny=", argument6}}, kUtf8)
+          : BuildFormBody({{"platform_id=", platformText},
+                           {"&project_id=", projectId},
+                           {"&virtual=", VirtualValue(selector, realCard)},
+                           {"&phone=", phoneGiven == 1 ? phone : std::string_view()},
                            {"&project_name=", argument6},
-                           {"&project_price=", project_price},
-                           {"&cny=", country_id}},
+                           {"&project_price=", projectPrice},
+                           {"&cny=", countryId}},
                           kUtf8);
   const std::string reply = PostWithObject("/api/get/phone", body);
   if (reply.find(SuccessWord()) == std::string::npos) {
     return reply;
   }
-  const std::string found_phone = TextBetween(reply, "phone\":\"", "\"");
+  const std::string foundPhone = TextBetween(reply, "phone\":\"", "\"");
   if (selector == kPanelTwoSelector) {
     // A panel-two reply has more members after order_id, so the id ends at the next comma.
-    return found_phone + "|" + TextBetween(reply, "order_id\":", ",") + "|" + DoneWord();
+    return foundPhone + "|" + TextBetween(reply, "order_id\":", ",") + "|" + DoneWord();
   }
   // Panel one's order_id is the last member of its object.
-  return found_phone + "|" + TextBetween(reply, "order_id\":", "}") + "|" +
+  return foundPhone + "|" + TextBetween(reply, "order_id\":", "}") + "|" +
          TextBetween(reply, "city\":\"", "\"") + "|" + DoneWord();
 }
 
-std::string NumberApiClient::GetMessage(std::string_view project_id, std::string_view phone, int selector,
-                                        std::string_view order_id, std::string_view project_name,
-                                        std::string_view project_price) const {
+std::string NumberApiClient::GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                                        std::string_view orderId, std::string_view projectName,
+                                        std::string_view projectPrice) const {
   const auto platform = PlatformId(selector);
   if (!platform) {
     return {};
   }
-  const std::string platform_text = std::to_string(*platform);
+  const std::string platformText = std::to_string(*platform);
   constexpr auto kUtf8 = FormCharset::kUtf8;
   const std::string body =
       selector == kPanelTwoSelector
           ? BuildFormBody(
-                {{"platform_id=3&project_id=", project_id}, {"&phone=", phone}, {"&order_id=", order_id}},
+                {{"platform_id=3&project_id=", projectId}, {"&phone=", phone}, {"&order_id=", orderId}},
                 kUtf8)
-          : BuildFormBody({{"platform_id=", platform_text},
-                           {"&project_id=", project_id},
+          : BuildFormBody({{"platform_id=", platformText},
+                           {"&project_id=", projectId},
                            {"&phone=", phone},
-                           {"&order_id=", order_id},
-                           {"&project_name=", project_name},
-                           {"&project_price=", project_price}},
+                           {"&order_id=", orderId},
+                           {"&project_name=", projectName},
+                           {"&project_price=", projectPrice}},
                           kUtf8);
   return PostWithObject("/api/get/message", body);
 }
 
-std::optional<std::string> NumberApiClient::ReleaseBody(std::string_view project_id, std::string_view phone,
+std::optional<std::string> NumberApiClient::ReleaseBody(std::string_view projectId, std::string_view phone,
                                                         int selector) const {
   const auto platform = PlatformId(selector);
   if (!platform) {
     return std::nullopt;
   }
-  const std::string platform_text = std::to_string(*platform);
-  return BuildFormBody({{"platform_id=", platform_text}, {"&project_id=", project_id}, {"&phone=", phone}},
+  const std::string platformText = std::to_string(*platform);
+  return BuildFormBody({{"platform_id=", platformText}, {"&project_id=", projectId}, {"&phone=", phone}},
                        FormCharset::kCp936);
 }
 
-std::string NumberApiClient::ReleaseOrBlacklist(std::string_view path, std::string_view project_id,
+std::string NumberApiClient::ReleaseOrBlacklist(std::string_view path, std::string_view projectId,
                                                 std::string_view phone, int selector) const {
-  const std::optional<std::string> body = ReleaseBody(project_id, phone, selector);
+  const std::optional<std::string> body = ReleaseBody(projectId, phone, selector);
   return body ? PostWithFetch(path, *body) : std::string();
 }
 
-std::string NumberApiClient::CancelPhone(std::string_view project_id, std::string_view phone,
+std::string NumberApiClient::CancelPhone(std::string_view projectId, std::string_view phone,
                                          int selector) const {
-  return ReleaseOrBlacklist("/api/cancel/phone", project_id, phone, selector);
+  return ReleaseOrBlacklist("/api/cancel/phone", projectId, phone, selector);
 }
 
-StatusReply NumberApiClient::CancelPhoneWithStatus(std::string_view project_id, std::string_view phone,
+StatusReply NumberApiClient::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
                                                    int selector) const {
-  const std::optional<std::string> body = ReleaseBody(project_id, phone, selector);
+  const std::optional<std::string> body = ReleaseBody(projectId, phone, selector);
   if (!body) {
     return {};
   }
-  return PostByFetchWithStatus(http_, api_base_url_ + "/api/cancel/phone", *body, token_());
+  return PostByFetchWithStatus(http_, apiBaseUrl_ + "/api/cancel/phone", *body, token_());
 }
 
-std::string NumberApiClient::BlackPhone(std::string_view project_id, std::string_view phone,
+std::string NumberApiClient::BlackPhone(std::string_view projectId, std::string_view phone,
                                         int selector) const {
-  return ReleaseOrBlacklist("/api/black/phone", project_id, phone, selector);
+  return ReleaseOrBlacklist("/api/black/phone", projectId, phone, selector);
 }
 
 }  // namespace jiema

@@ -22,39 +22,39 @@ std::optional<int> PlatformId(int selector);
 class NumberApiClient {
  public:
   // `api_base_url` is the ApiBaseUrl setting; `token` returns Session.token.
-  NumberApiClient(std::string api_base_url, std::function<std::string()> token, HttpRoutines http);
+  NumberApiClient(std::string apiBaseUrl, std::function<std::string()> token, HttpRoutines http);
 
   // Rents a number. On success returns "phone|order id|city|成功" (selectors 0, 1, 2, 4) or
   // "phone|order id|成功" (selector 3); otherwise the reply text unchanged. `argument6` is the project
   // name for selectors 0, 1, 2, 4 and the country code for selector 3.
-  std::string GetPhone(std::string_view project_id, int selector, int real_card, int phone_given,
+  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
                        std::string_view phone = {}, std::string_view argument6 = {},
-                       std::string_view project_price = {}, std::string_view country_id = {}) const;
+                       std::string_view projectPrice = {}, std::string_view countryId = {}) const;
 
   // Asks for the SMS of a rented number; returns the reply text.
-  std::string GetMessage(std::string_view project_id, std::string_view phone, int selector,
-                         std::string_view order_id = {}, std::string_view project_name = {},
-                         std::string_view project_price = {}) const;
+  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
+                         std::string_view orderId = {}, std::string_view projectName = {},
+                         std::string_view projectPrice = {}) const;
 
   // Releases a rented number; returns the reply text.
-  std::string CancelPhone(std::string_view project_id, std::string_view phone, int selector) const;
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) const;
 
   // CancelPhone with the status of the reply, so that a caller can tell a release the service never
   // answered from one it refused. A selector outside the table gives status 0 and the empty text.
   StatusReply CancelPhoneWithStatus(std::string_view project_id, std::string_view phone, int selector) const;
 
   // Blacklists a number; returns the reply text.
-  std::string BlackPhone(std::string_view project_id, std::string_view phone, int selector) const;
+  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) const;
 
  private:
   std::string PostWithObject(std::string_view path, const std::string& body) const;
   std::string PostWithFetch(std::string_view path, const std::string& body) const;
-  std::string ReleaseOrBlacklist(std::string_view path, std::string_view project_id, std::string_view phone,
+  std::string ReleaseOrBlacklist(std::string_view path, std::string_view projectId, std::string_view phone,
                                  int selector) const;
   std::optional<std::string> ReleaseBody(std::string_view project_id, std::string_view phone,
                                          int selector) const;
 
-  std::string api_base_url_;
+  std::string apiBaseUrl_;
   std::function<std::string()> token_;
   HttpRoutines http_;
 };

@@ -29,7 +29,7 @@ class MemoryLibrary {
 
   // Maps `image`, unloading a previously held one first. False, with nothing mapped, on any failure.
   bool Load(std::span<const std::uint8_t> image, ImportResolver resolver = nullptr,
-            std::intptr_t resolver_value = 0);
+            std::intptr_t resolverValue = 0);
 
   // Unloads the held image (a library's entry point is told it detaches). True when none is held after.
   bool Free();
@@ -47,7 +47,7 @@ class MemoryLibrary {
  private:
   std::uint8_t* base_ = nullptr;
   std::size_t size_ = 0;
-  std::uintptr_t attached_entry_ = 0;  // the entry point told of the attach; it alone is told of the detach
+  std::uintptr_t attachedEntry_ = 0;  // the entry point told of the attach; it alone is told of the detach
 };
 
 }  // namespace jiema

@@ -25,8 +25,8 @@ std::optional<T> ReadLittleEndian(const std::uint8_t* data, std::size_t size, st
   return value;
 }
 
-bool HasPeSignature(const ByteRange& bytes, std::uint64_t nt_offset) {
-  const auto signature = bytes.U32(nt_offset);
+bool HasPeSignature(const ByteRange& bytes, std::uint64_t ntOffset) {
+  const auto signature = bytes.U32(ntOffset);
   return signature && *signature == 0x00004550;  // "PE\0\0"
 }
 
@@ -66,14 +66,14 @@ std::optional<ImageHeaders> ReadImageHeaders(const ByteRange& bytes) {
     return std::nullopt;
   }
   ImageHeaders h;
-  h.nt_offset = *bytes.U32(kNtOffsetField);
-  if (!bytes.Contains(h.nt_offset, kNtHeadersPe32) || !HasPeSignature(bytes, h.nt_offset)) {
+  h.ntOffset = *bytes.U32(kNtOffsetField);
+  if (!bytes.Contains(h.ntOffset, kNtHeadersPe32) || !HasPeSignature(bytes, h.ntOffset)) {
     return std::nullopt;
   }
-  const std::uint64_t file = h.nt_offset + kFileHeader;
-  const std::uint64_t optional = h.nt_offset + kOptionalHeader;
+  const std::uint64_t file = h.ntOffset + kFileHeader;
+  const std::uint64_t optional = h.ntOffset + kOptionalHeader;
   h.machine = *bytes.U16(file);
-  h.section_count = *bytes.U16(file + 2);
+  h.sectionCount = *bytes.U16(file + 2);
   h.characteristics = *bytes.U16(file + 18);
   if ((h.characteristics & kCharacteristicExecutable) == 0) {
     return std::nullopt;
@@ -82,15 +82,15 @@ std::optional<ImageHeaders> ReadImageHeaders(const ByteRange& bytes) {
   if (magic != kMagicPe32 && magic != kMagicPe32Plus) {
     return std::nullopt;
   }
-  h.pe32_plus = magic == kMagicPe32Plus;
-  if (h.pe32_plus && !bytes.Contains(h.nt_offset, kNtHeadersPe32Plus)) {
+  h.pe32Plus = magic == kMagicPe32Plus;
+  if (h.pe32Plus && !bytes.Contains(h.ntOffset, kNtHeadersPe32Plus)) {
     return std::nullopt;
   }
-  h.entry_rva = *bytes.U32(optional + 16);
-  h.image_base = h.pe32_plus ? *bytes.U64(optional + 24) : *bytes.U32(optional + 28);
-  h.image_size = *bytes.U32(optional + 56);
-  h.directory_count = *bytes.U32(optional + (h.pe32_plus ? 108 : 92));
-  const std::uint64_t directories = optional + (h.pe32_plus ? 112 : 96);
+  h.entryRva = *bytes.U32(optional + 16);
+  h.imageBase = h.pe32Plus ? *bytes.U64(optional + 24) : *bytes.U32(optional + 28);
+  h.imageSize = *bytes.U32(optional + 56);
+  h.directoryCount = *bytes.U32(optional + (h.pe32Plus ? 108 : 92));
+  const std::uint64_t directories = optional + (h.pe32Plus ? 112 : 96);
   for (std::size_t i = 0; i < h.directories.size(); ++i) {
     h.directories[i].rva = *bytes.U32(directories + 8 * i);
     h.directories[i].size = *bytes.U32(directories + 8 * i + 4);

@@ -46,24 +46,24 @@ struct DataDirectory {
 };
 
 struct ImageHeaders {
-  std::uint32_t nt_offset = 0;
-  bool pe32_plus = false;  // 64-bit layout: 264-byte NT headers, 64-bit thunks
+  std::uint32_t ntOffset = 0;
+  bool pe32Plus = false;  // 64-bit layout: 264-byte NT headers, 64-bit thunks
   std::uint16_t machine = 0;
-  std::uint16_t section_count = 0;
+  std::uint16_t sectionCount = 0;
   std::uint16_t characteristics = 0;
-  std::uint32_t entry_rva = 0;
-  std::uint64_t image_base = 0;
-  std::uint32_t image_size = 0;
-  std::uint32_t directory_count = 0;
+  std::uint32_t entryRva = 0;
+  std::uint64_t imageBase = 0;
+  std::uint32_t imageSize = 0;
+  std::uint32_t directoryCount = 0;
   std::array<DataDirectory, 16> directories{};
 
-  std::uint64_t SectionTable() const { return nt_offset + std::uint64_t{pe32_plus ? 264u : 248u}; }
+  std::uint64_t SectionTable() const { return ntOffset + std::uint64_t{pe32Plus ? 264u : 248u}; }
   // NT headers plus the section table: what is copied to the start of the mapped image.
-  std::uint64_t HeadersSize() const { return SectionTable() + kSectionHeaderSize * section_count; }
+  std::uint64_t HeadersSize() const { return SectionTable() + kSectionHeaderSize * sectionCount; }
   bool IsLibrary() const { return (characteristics & kCharacteristicLibrary) != 0; }
   // The directory when the image has it, else an empty one.
   DataDirectory Directory(std::size_t index) const {
-    return index < directory_count && index < directories.size() ? directories[index] : DataDirectory{};
+    return index < directoryCount && index < directories.size() ? directories[index] : DataDirectory{};
   }
 };
 

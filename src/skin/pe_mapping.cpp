@@ -46,60 +46,60 @@ bool Relocate(const MappedImage& mapped, std::uint64_t target, std::uint16_t typ
 }
 
 // The address of one import: the resolver first, then the system's lookup in the opened library.
-std::uintptr_t LookUpImport(void* library, const char* library_name, std::uint64_t thunk, bool by_ordinal,
-                            const char* function_name, ImportResolver resolver, std::intptr_t value) {
+std::uintptr_t LookUpImport(void* library, const char* libraryName, std::uint64_t thunk, bool byOrdinal,
+                            const char* functionName, ImportResolver resolver, std::intptr_t value) {
   std::uintptr_t address = 0;
-  std::string ordinal_text;
-  if (by_ordinal) {
-    ordinal_text = std::to_string(static_cast<std::uint16_t>(thunk & 0xffff));
-    function_name = ordinal_text.c_str();
+  std::string ordinalText;
+  if (byOrdinal) {
+    ordinalText = std::to_string(static_cast<std::uint16_t>(thunk & 0xffff));
+    functionName = ordinalText.c_str();
   }
   if (resolver != nullptr) {
-    address = resolver(library_name, function_name, value);
+    address = resolver(libraryName, functionName, value);
   }
   if (address == 0 && library != nullptr) {
-    address = by_ordinal ? platform::FindImportByOrdinal(library, static_cast<std::uint16_t>(thunk & 0xffff))
-                         : platform::FindImportByName(library, function_name);
+    address = byOrdinal ? platform::FindImportByOrdinal(library, static_cast<std::uint16_t>(thunk & 0xffff))
+                        : platform::FindImportByName(library, functionName);
   }
   return address;
 }
 
-bool ResolveLibrary(const MappedImage& mapped, bool pe32_plus, std::uint64_t descriptor,
-                    ImportResolver resolver, std::intptr_t resolver_value) {
+bool ResolveLibrary(const MappedImage& mapped, bool pe32Plus, std::uint64_t descriptor,
+                    ImportResolver resolver, std::intptr_t resolverValue) {
   const ByteRange bytes = mapped.Bytes();
-  const auto name_rva = bytes.U32(descriptor + 12);
-  const auto first_thunk = bytes.U32(descriptor + 16);
-  const auto name = name_rva ? bytes.Text(*name_rva) : std::nullopt;
-  if (!name || !first_thunk) {
+  const auto nameRva = bytes.U32(descriptor + 12);
+  const auto firstThunk = bytes.U32(descriptor + 16);
+  const auto name = nameRva ? bytes.Text(*nameRva) : std::nullopt;
+  if (!name || !firstThunk) {
     return false;
   }
   // The text lies inside the mapping and ends with its terminator, so it can be passed on as it is.
-  const char* library_name = name->data();
-  void* library = platform::OpenImportLibrary(library_name);
-  const std::size_t width = pe32_plus ? 8 : 4;
-  const std::uint64_t ordinal_flag = pe32_plus ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 31);
-  for (std::uint64_t slot = *first_thunk;; slot += width) {
+  const char* libraryName = name->data();
+  void* library = platform::OpenImportLibrary(libraryName);
+  const std::size_t width = pe32Plus ? 8 : 4;
+  const std::uint64_t ordinalFlag = pe32Plus ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 31);
+  for (std::uint64_t slot = *firstThunk;; slot += width) {
     const std::optional<std::uint64_t> thunk =
-        pe32_plus ? bytes.U64(slot) : std::optional<std::uint64_t>(bytes.U32(slot));
+        pe32Plus ? bytes.U64(slot) : std::optional<std::uint64_t>(bytes.U32(slot));
     if (!thunk) {
       return false;  // the thunk array runs off the image
     }
     if (*thunk == 0) {
       return true;
     }
-    const bool by_ordinal = (*thunk & ordinal_flag) != 0;
-    const char* function_name = nullptr;
-    if (!by_ordinal) {
+    const bool byOrdinal = (*thunk & ordinalFlag) != 0;
+    const char* functionName = nullptr;
+    if (!byOrdinal) {
       const auto function = bytes.Text(*thunk + 2);  // past the 2-byte hint
       if (!function) {
         return false;
       }
-      function_name = function->data();
+      functionName = function->data();
     }
     const std::uintptr_t address =
-        LookUpImport(library, library_name, *thunk, by_ordinal, function_name, resolver, resolver_value);
-    const std::uint64_t wide_address = address;
-    if (address == 0 || (!pe32_plus && (wide_address >> 32) != 0)) {  // a 32-bit thunk cannot hold it
+        LookUpImport(library, libraryName, *thunk, byOrdinal, functionName, resolver, resolverValue);
+    const std::uint64_t wideAddress = address;
+    if (address == 0 || (!pe32Plus && (wideAddress >> 32) != 0)) {  // a 32-bit thunk cannot hold it
       return false;
     }
     if (!Store(mapped, slot, address, width)) {
@@ -113,23 +113,23 @@ bool ResolveLibrary(const MappedImage& mapped, bool pe32_plus, std::uint64_t des
 bool CopyHeadersAndSections(std::span<const std::uint8_t> image, const ImageHeaders& headers,
                             const MappedImage& mapped) {
   const ByteRange source(image.data(), image.size());
-  const std::uint64_t headers_size = headers.HeadersSize();
-  if (!source.Contains(0, headers_size) || !mapped.Bytes().Contains(0, headers_size)) {
+  const std::uint64_t headersSize = headers.HeadersSize();
+  if (!source.Contains(0, headersSize) || !mapped.Bytes().Contains(0, headersSize)) {
     return false;
   }
-  std::memcpy(mapped.base, image.data(), headers_size);
-  for (std::uint16_t i = 0; i < headers.section_count; ++i) {
+  std::memcpy(mapped.base, image.data(), headersSize);
+  for (std::uint16_t i = 0; i < headers.sectionCount; ++i) {
     const std::uint64_t section = headers.SectionTable() + kSectionHeaderSize * i;
     const std::uint32_t rva = *source.U32(section + 12);
-    const std::uint32_t raw_size = *source.U32(section + 16);
-    const std::uint32_t raw_offset = *source.U32(section + 20);
-    if (raw_size == 0 || rva == 0) {
+    const std::uint32_t rawSize = *source.U32(section + 16);
+    const std::uint32_t rawOffset = *source.U32(section + 20);
+    if (rawSize == 0 || rva == 0) {
       continue;
     }
-    if (!source.Contains(raw_offset, raw_size) || !mapped.Bytes().Contains(rva, raw_size)) {
+    if (!source.Contains(rawOffset, rawSize) || !mapped.Bytes().Contains(rva, rawSize)) {
       return false;
     }
-    std::memcpy(mapped.base + rva, image.data() + raw_offset, raw_size);
+    std::memcpy(mapped.base + rva, image.data() + rawOffset, rawSize);
   }
   return true;
 }
@@ -143,46 +143,46 @@ bool ApplyRelocations(const ImageHeaders& headers, const MappedImage& mapped) {
   if (!bytes.Contains(directory.rva, directory.size)) {
     return false;
   }
-  const std::uint64_t delta = reinterpret_cast<std::uintptr_t>(mapped.base) - headers.image_base;
+  const std::uint64_t delta = reinterpret_cast<std::uintptr_t>(mapped.base) - headers.imageBase;
   const std::uint64_t end = std::uint64_t{directory.rva} + directory.size;
   std::uint64_t block = directory.rva;
   while (end - block >= kRelocationBlockHeader) {
     const std::uint32_t page = *bytes.U32(block);
-    const std::uint32_t block_size = *bytes.U32(block + 4);
+    const std::uint32_t blockSize = *bytes.U32(block + 4);
     if (page == 0) {
       break;
     }
-    if (block_size < kRelocationBlockHeader || block_size > end - block) {
+    if (blockSize < kRelocationBlockHeader || blockSize > end - block) {
       return false;  // a block that cannot be walked or runs past the directory
     }
-    for (std::uint64_t entry = block + kRelocationBlockHeader; entry + 2 <= block + block_size; entry += 2) {
+    for (std::uint64_t entry = block + kRelocationBlockHeader; entry + 2 <= block + blockSize; entry += 2) {
       const std::uint16_t value = *bytes.U16(entry);
       if (!Relocate(mapped, std::uint64_t{page} + (value & 0x0fff), static_cast<std::uint16_t>(value >> 12),
                     delta)) {
         return false;
       }
     }
-    block += block_size;
+    block += blockSize;
   }
   return true;
 }
 
 bool ResolveImports(const ImageHeaders& headers, const MappedImage& mapped, ImportResolver resolver,
-                    std::intptr_t resolver_value) {
+                    std::intptr_t resolverValue) {
   const DataDirectory directory = headers.Directory(kDirectoryImport);
   if (directory.rva == 0) {
     return true;
   }
   const ByteRange bytes = mapped.Bytes();
   for (std::uint64_t descriptor = directory.rva;; descriptor += kImportDescriptorSize) {
-    const auto first_thunk = bytes.U32(descriptor + 16);
-    if (!bytes.Contains(descriptor, kImportDescriptorSize) || !first_thunk) {
+    const auto firstThunk = bytes.U32(descriptor + 16);
+    if (!bytes.Contains(descriptor, kImportDescriptorSize) || !firstThunk) {
       return false;
     }
-    if (*first_thunk == 0) {
+    if (*firstThunk == 0) {
       return true;
     }
-    if (!ResolveLibrary(mapped, headers.pe32_plus, descriptor, resolver, resolver_value)) {
+    if (!ResolveLibrary(mapped, headers.pe32Plus, descriptor, resolver, resolverValue)) {
       return false;
     }
   }
@@ -212,16 +212,16 @@ bool ProtectSections(const ImageHeaders& headers, const MappedImage& mapped) {
   std::vector<std::uint8_t> access(pages, kRead);  // headers and gaps
   std::vector<bool> claimed(pages, false);         // pages some section asked for
   const ByteRange bytes = mapped.Bytes();
-  for (std::uint16_t i = 0; i < headers.section_count; ++i) {
+  for (std::uint16_t i = 0; i < headers.sectionCount; ++i) {
     const std::uint64_t section = headers.SectionTable() + kSectionHeaderSize * i;
-    const auto virtual_size = bytes.U32(section + 8);
+    const auto virtualSize = bytes.U32(section + 8);
     const auto rva = bytes.U32(section + 12);
-    const auto raw_size = bytes.U32(section + 16);
+    const auto rawSize = bytes.U32(section + 16);
     const auto characteristics = bytes.U32(section + 36);
-    if (!virtual_size || !rva || !raw_size || !characteristics) {
+    if (!virtualSize || !rva || !rawSize || !characteristics) {
       return false;
     }
-    const std::uint64_t size = std::max(*virtual_size, *raw_size);
+    const std::uint64_t size = std::max(*virtualSize, *rawSize);
     if (size == 0 || *rva == 0 || *rva >= mapped.size) {
       continue;
     }
@@ -254,7 +254,7 @@ bool ProtectSections(const ImageHeaders& headers, const MappedImage& mapped) {
 
 bool RunsOnHost(const ImageHeaders& headers) {
   const std::uint16_t host = platform::HostImageMachine();
-  return host != 0 && headers.machine == host && headers.pe32_plus == (sizeof(void*) == 8);
+  return host != 0 && headers.machine == host && headers.pe32Plus == (sizeof(void*) == 8);
 }
 
 }  // namespace jiema::pe

@@ -26,7 +26,7 @@ bool ApplyRelocations(const ImageHeaders& headers, const MappedImage& mapped);
 
 // Fills the import address tables from the resolver, then the system's library lookup.
 bool ResolveImports(const ImageHeaders& headers, const MappedImage& mapped, ImportResolver resolver,
-                    std::intptr_t resolver_value);
+                    std::intptr_t resolverValue);
 
 // Gives every page the access its section asks for (code read and execute, data read and write,
 // constants read only; pages of several sections the union), the headers and the gaps read only.

@@ -25,35 +25,35 @@ KeptSkinStore& Store() {
 
 }  // namespace
 
-int AttachSkin(const MemoryLibrary& library, std::string_view export_name,
-               std::span<const std::uint8_t> skin_data, std::string_view password, int first, int second,
+int AttachSkin(const MemoryLibrary& library, std::string_view exportName,
+               std::span<const std::uint8_t> skinData, std::string_view password, int first, int second,
                int third) {
   {
     KeptSkinStore& store = Store();
     std::lock_guard lock(store.mutex);
-    store.data.assign(skin_data.begin(), skin_data.end());
+    store.data.assign(skinData.begin(), skinData.end());
     store.first = first;
     store.second = second;
     store.third = third;
   }
-  if (export_name.empty()) {
+  if (exportName.empty()) {
     return 0;
   }
-  const std::uintptr_t routine = library.FindExport(export_name);
+  const std::uintptr_t routine = library.FindExport(exportName);
   if (routine == 0) {
     return 0;
   }
-  const std::string password_text(password);
-  const auto as_argument = [](int value) {
+  const std::string passwordText(password);
+  const auto asArgument = [](int value) {
     return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(value));
   };
   const std::array<std::uintptr_t, 6> arguments{
-      reinterpret_cast<std::uintptr_t>(skin_data.data()),
-      as_argument(static_cast<int>(skin_data.size())),
-      password.empty() ? std::uintptr_t{0} : reinterpret_cast<std::uintptr_t>(password_text.c_str()),
-      as_argument(first),
-      as_argument(second),
-      as_argument(third)};
+      reinterpret_cast<std::uintptr_t>(skinData.data()),
+      asArgument(static_cast<int>(skinData.size())),
+      password.empty() ? std::uintptr_t{0} : reinterpret_cast<std::uintptr_t>(passwordText.c_str()),
+      asArgument(first),
+      asArgument(second),
+      asArgument(third)};
   return platform::CallImageRoutine(routine, arguments);
 }
 

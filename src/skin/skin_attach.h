@@ -15,8 +15,8 @@ namespace jiema {
 // caller keeps it alive (start-up passes constant data). The password is passed as zero-terminated
 // text, a null pointer when empty; the numbers are handed on unchanged. Result: what the export
 // returns; 0 when no name is given or the library has no such export.
-int AttachSkin(const MemoryLibrary& library, std::string_view export_name,
-               std::span<const std::uint8_t> skin_data, std::string_view password, int first = 0,
+int AttachSkin(const MemoryLibrary& library, std::string_view exportName,
+               std::span<const std::uint8_t> skinData, std::string_view password, int first = 0,
                int second = 0, int third = 0);
 
 // The copy AttachSkin keeps (for diagnostics and tests).

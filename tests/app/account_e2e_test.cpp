@@ -121,7 +121,7 @@ TEST_F(AccountAgainstService, RegistrationMismatchAndRefusal) {
   window.OnRegisterClicked();  // "demo" is taken
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_NE(ui.messages[1].find(L("用户名已存在")), std::string::npos);
-  EXPECT_EQ(ui.ended_with, 0);
+  EXPECT_EQ(ui.endedWith, 0);
 }
 
 TEST_F(AccountAgainstService, BalanceRefreshAndRecharge) {

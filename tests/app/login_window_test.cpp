@@ -49,8 +49,8 @@ TEST_F(LoginWindowTest, SuccessFillsTheSessionClosesTheWindowAndSavesTheCredenti
   EXPECT_EQ(login[0].method, kHttpPost);
   EXPECT_EQ(login[0].body, "username=a%40b.c&password=p%26ss%3D1%2B");
   EXPECT_EQ(login[0].headers, "");
-  EXPECT_EQ(login[0].timeout_seconds, 3);
-  EXPECT_TRUE(login[0].wanted_headers);
+  EXPECT_EQ(login[0].timeoutSeconds, 3);
+  EXPECT_TRUE(login[0].wantedHeaders);
 
   const SavedCredentials saved = credentials.Load();
   EXPECT_EQ(saved.account, "a@b.c");

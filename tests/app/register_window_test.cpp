@@ -31,7 +31,7 @@ TEST_F(RegisterWindowTest, SuccessNamesTheAccountAndClosesTheWindow) {
   const std::vector<std::string> expected = {"message:" + L("信息：") + ":" + L("注册成功，，账号：u@x.y"),
                                              "close:register"};
   EXPECT_EQ(ui.events, expected);
-  EXPECT_FALSE(ui.ended_with.has_value());
+  EXPECT_FALSE(ui.endedWith.has_value());
 }
 
 TEST_F(RegisterWindowTest, PasswordsMustMatchExactly) {

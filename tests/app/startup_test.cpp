@@ -33,7 +33,7 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, LoginWindowClosedWithoutLoginEndsTheProgram) {
   AppContext context(DefaultSettings(), http.Routines(), folder.path());
-  ui.on_modal = [&](WindowId) { order.push_back("login"); };
+  ui.onModal = [&](WindowId) { order.push_back("login"); };
   StartupController startup(context, ui, Hooks());
   EXPECT_FALSE(startup.OnMainWindowCreated());
   EXPECT_EQ(order, (std::vector<std::string>{"skin", "affinity", "login"}));
@@ -48,7 +48,7 @@ TEST_F(StartupTest, SuccessfulLoginFillsBothStatusBars) {
   http.Reply(L(R"({"message":"登录成功","data":{"token":"t","email":"a@b.c","balance":"5.5"}})"));
   VersionGate gate(context.account(), ui, [] {});
   LoginWindow login(context.account(), context.credentials(), gate, ui);
-  ui.on_modal = [&](WindowId) {
+  ui.onModal = [&](WindowId) {
     ui.Control(WindowId::kLogin, "编辑框1") = "a@b.c";
     ui.Control(WindowId::kLogin, "编辑框2") = "pw";
     login.OnLoginClicked();
@@ -60,7 +60,7 @@ TEST_F(StartupTest, SuccessfulLoginFillsBothStatusBars) {
     EXPECT_EQ(ui.Status(bar, 1), L("余额:5.5 点击刷新"));
     EXPECT_EQ(ui.Status(bar, 2), SecretsInClearStatusText());  // http://svc: said once, at the start
   }
-  EXPECT_FALSE(ui.ended_with.has_value());
+  EXPECT_FALSE(ui.endedWith.has_value());
   // The numbers client sends the token of the session.
   context.numbers().CancelPhone("1", "2", 0);
   EXPECT_EQ(http.Requests().back().headers, "Authorization:Bearer t");

@@ -50,10 +50,10 @@ std::string Digits(std::string_view text) {
 // Whether a release or blacklist of the order's phone went to the service under another platform id.
 bool ReleasedUnderOtherPlatform(const std::vector<sim::LoggedRequest>& log, const sim::OrderRecord& order) {
   const std::string phone = Digits(order.phone);
-  const std::string platform = std::to_string(order.platform_id);
+  const std::string platform = std::to_string(order.platformId);
   for (const sim::LoggedRequest& request : log) {
     if ((request.target != "/api/cancel/phone" && request.target != "/api/black/phone") ||
-        request.time_ms < order.rented_ms) {
+        request.timeMs < order.rentedMs) {
       continue;
     }
     const std::string body = request.body + "&";
@@ -82,7 +82,7 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
   auto problem = [&](std::string text) { figures.problems.push_back(std::move(text)); };
   std::map<std::int64_t, const sim::OrderRecord*> byId;
   for (const sim::OrderRecord& order : ledger) {
-    byId[order.order_id] = &order;
+    byId[order.orderId] = &order;
   }
 
   // Faults the service injected.
@@ -129,21 +129,21 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
         continue;
       case sim::OrderState::kExpired:
         ++figures.expired;
-        problem("order " + std::to_string(order.order_id) + " expired at the service");
+        problem("order " + std::to_string(order.orderId) + " expired at the service");
         continue;
       case sim::OrderState::kRented:
         break;
     }
-    LeftRented left{order.phone, order.order_id, {}};
-    if (known.count(std::to_string(order.order_id)) == 0) {
+    LeftRented left{order.phone, order.orderId, {}};
+    if (known.count(std::to_string(order.orderId)) == 0) {
       left.reason = "rent reply lost (fault on the rent request): the client never learnt the number";
       ++lostRents;
     } else if (ReleasedUnderOtherPlatform(log, order)) {
       left.reason = "released under another channel: the channel was switched while the number was live";
-    } else if (seen.panelTwoAtExit.count(order.order_id) != 0) {
+    } else if (seen.panelTwoAtExit.count(order.orderId) != 0) {
       left.reason = "panel-two number stopped by a release-all of panel one and still listed at exit";
     } else {
-      problem("order " + std::to_string(order.order_id) + " (" + order.phone + ") left rented");
+      problem("order " + std::to_string(order.orderId) + " (" + order.phone + ") left rented");
     }
     figures.leftRented.push_back(std::move(left));
   }
@@ -160,9 +160,9 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
     }
     ++figures.rowsWithCode;
     const auto order = byId.find(id);
-    if (order == byId.end() || order->second->sms_code != code) {
+    if (order == byId.end() || order->second->smsCode != code) {
       problem("row of order " + std::to_string(id) + " shows code " + code + ", the service sent " +
-              (order == byId.end() ? std::string("no such order") : order->second->sms_code));
+              (order == byId.end() ? std::string("no such order") : order->second->smsCode));
     } else if (cells[kColumnSms].empty()) {
       // The reply was cut after the code (a NUL byte or a truncated body): the code shows, the text stays
       // empty and the number is then released as timed out, as the task is meant to do.

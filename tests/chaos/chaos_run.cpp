@@ -225,17 +225,17 @@ std::string RichDataFile() {
 bool StartService(const ChaosConfig& config, sim::Simulator& simulator) {
   sim::Options options;
   options.seed = config.seed;
-  options.data_file = config.dataFile.empty() ? RichDataFile() : config.dataFile;
+  options.dataFile = config.dataFile.empty() ? RichDataFile() : config.dataFile;
   options.sms.kind = sim::SmsSchedule::Kind::kRandomRange;
-  options.sms.min_ms = config.smsMinMs;
-  options.sms.max_ms = config.smsMaxMs;
+  options.sms.minMs = config.smsMinMs;
+  options.sms.maxMs = config.smsMaxMs;
   options.faults = Faults(config);
-  options.request_log_limit = 1000000;
+  options.requestLogLimit = 1000000;
   options.https = config.https;
   // Kept connections: enough workers for every one the client may hold, and an idle time-out
   // longer than the client's reuse window, as common servers have.
   options.threads = 256;
-  options.keep_alive_timeout_s = 5;
+  options.keepAliveTimeoutS = 5;
   if (!simulator.Start(options)) {
     return false;
   }
@@ -275,8 +275,8 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   }
 
   HttpRoutines routines = SystemHttpRoutines();
-  routines.object_fetch = [fetch = routines.object_fetch,
-                           seconds = config.requestTimeoutS](const HttpObjectFetchArgs& args) {
+  routines.objectFetch = [fetch = routines.objectFetch,
+                          seconds = config.requestTimeoutS](const HttpObjectFetchArgs& args) {
     HttpObjectFetchArgs shorter = args;
     shorter.timeoutSeconds = seconds;
     return fetch(shorter);

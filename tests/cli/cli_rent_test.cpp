@@ -86,8 +86,8 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
     if (order->phone == ledger_before[0].phone) {
       ++received;
       EXPECT_EQ(order->state, sim::OrderState::kDelivered);
-      EXPECT_EQ(row["code"].text, order->sms_code);
-      EXPECT_NE(row["sms"].text.find(order->sms_code), std::string::npos);
+      EXPECT_EQ(row["code"].text, order->smsCode);
+      EXPECT_NE(row["sms"].text.find(order->smsCode), std::string::npos);
       EXPECT_EQ(row["state"].text, "第[1]次");
     } else {
       EXPECT_EQ(order->state, sim::OrderState::kReleased);
@@ -116,10 +116,10 @@ TEST_F(CliAgainstService, PanelTwoRunEndsWithZeroWhenEveryNumberGotItsSms) {
                             "--polls", "5", "--json"}));
   ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
   for (const auto& order : service.Ledger()) {
-    EXPECT_EQ(order.platform_id, 3);
+    EXPECT_EQ(order.platformId, 3);
     EXPECT_EQ(order.country, "GB");
-    EXPECT_EQ(order.project_id, "8");
-    ASSERT_TRUE(service.DeliverNow(order.order_id));
+    EXPECT_EQ(order.projectId, "8");
+    ASSERT_TRUE(service.DeliverNow(order.orderId));
   }
   EXPECT_EQ(child.Wait(60s), 0) << child.Stderr();
   const RunEvents events = Collect(JsonLines(child.Stdout()));

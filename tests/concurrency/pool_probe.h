@@ -27,11 +27,11 @@ struct PoolProbe {
   }
 };
 
-inline PoolProbe* g_probe = nullptr;
+inline PoolProbe* gProbe = nullptr;
 
 // Records its first argument.
 inline void RecordTask(int id, int) {
-  PoolProbe& probe = *g_probe;
+  PoolProbe& probe = *gProbe;
   {
     std::lock_guard lock(probe.mutex);
     probe.ran.push_back(id);
@@ -41,8 +41,8 @@ inline void RecordTask(int id, int) {
 
 // Reports its start, waits for the gate, then records its first argument.
 inline void BlockingTask(int id, int second) {
-  g_probe->started.Add();
-  g_probe->gate.Pass();
+  gProbe->started.Add();
+  gProbe->gate.Pass();
   RecordTask(id, second);
 }
 
@@ -51,7 +51,7 @@ class PoolTest : public ::testing::Test {
   void SetUp() override {
     static std::vector<std::unique_ptr<PoolProbe>> kept;
     kept.push_back(std::make_unique<PoolProbe>());
-    g_probe = probe_ = kept.back().get();
+    gProbe = probe_ = kept.back().get();
   }
   void TearDown() override {
     probe_->gate.Open();

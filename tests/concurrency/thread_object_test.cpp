@@ -23,18 +23,18 @@ struct ThreadProbe {
   EventCounter started;
   EventCounter finished;
 };
-ThreadProbe* g_probe = nullptr;
+ThreadProbe* gProbe = nullptr;
 
 int ReturnParameter(int parameter) {
-  g_probe->started.Add();
-  g_probe->finished.Add();
+  gProbe->started.Add();
+  gProbe->finished.Add();
   return parameter;
 }
 
 int BlockThenReturnParameter(int parameter) {
-  g_probe->started.Add();
-  g_probe->gate.Pass();
-  g_probe->finished.Add();
+  gProbe->started.Add();
+  gProbe->gate.Pass();
+  gProbe->finished.Add();
   return parameter;
 }
 
@@ -49,7 +49,7 @@ class ThreadObjectTest : public ::testing::Test {
   void SetUp() override {
     static std::vector<std::unique_ptr<ThreadProbe>> kept;
     kept.push_back(std::make_unique<ThreadProbe>());
-    g_probe = probe_ = kept.back().get();
+    gProbe = probe_ = kept.back().get();
   }
   void TearDown() override {
     probe_->gate.Open();
@@ -62,10 +62,10 @@ class ThreadObjectTest : public ::testing::Test {
 
 TEST_F(ThreadObjectTest, WaitingStartHandsOutTheExitCodeAndForgetsTheThread) {
   ThreadObject::NativeHandle handle = -1;
-  int exit_code = 0;
+  int exitCode = 0;
   ASSERT_TRUE(thread_.Start(&ReturnParameter,
-                            {.parameter = 7, .handle = &handle, .wait = true, .exit_code = &exit_code}));
-  EXPECT_EQ(exit_code, 7);
+                            {.parameter = 7, .handle = &handle, .wait = true, .exitCode = &exitCode}));
+  EXPECT_EQ(exitCode, 7);
   EXPECT_EQ(handle, 0);
   EXPECT_EQ(thread_.Handle(), 0);
   EXPECT_EQ(thread_.ThreadId(), 0);
@@ -117,16 +117,16 @@ TEST_F(ThreadObjectTest, TimedPumpingStartReturnsTheHandleOfTheRunningThread) {
   CountingPump pump;
   ScopedUiEventPump scope(&pump);
   ThreadObject::NativeHandle handle = 0;
-  int exit_code = -1;
+  int exitCode = -1;
   const auto begin = std::chrono::steady_clock::now();
   ASSERT_TRUE(thread_.Start(
       &BlockThenReturnParameter,
-      {.handle = &handle, .wait = true, .timeout_ms = 100, .exit_code = &exit_code, .pump_messages = true}));
+      {.handle = &handle, .wait = true, .timeoutMs = 100, .exitCode = &exitCode, .pumpMessages = true}));
   EXPECT_GE(std::chrono::steady_clock::now() - begin, 100ms);
   EXPECT_GE(pump.processed, 2);
   EXPECT_NE(handle, 0);
   EXPECT_EQ(thread_.Handle(), handle);
-  EXPECT_EQ(exit_code, -1);
+  EXPECT_EQ(exitCode, -1);
   EXPECT_TRUE(thread_.IsRunning());
 
   const int before = pump.processed;
@@ -141,10 +141,10 @@ TEST_F(ThreadObjectTest, TimedPumpingStartReturnsTheHandleOfTheRunningThread) {
 TEST_F(ThreadObjectTest, PumpingStartWithoutLimitWaitsForTheEnd) {
   CountingPump pump;
   ScopedUiEventPump scope(&pump);
-  int exit_code = 0;
+  int exitCode = 0;
   ASSERT_TRUE(thread_.Start(&ReturnParameter,
-                            {.parameter = 4, .wait = true, .exit_code = &exit_code, .pump_messages = true}));
-  EXPECT_EQ(exit_code, 4);
+                            {.parameter = 4, .wait = true, .exitCode = &exitCode, .pumpMessages = true}));
+  EXPECT_EQ(exitCode, 4);
   EXPECT_EQ(thread_.Handle(), 0);
 }
 
@@ -182,10 +182,10 @@ TEST_F(ThreadObjectTest, ControlOfARunningThread) {
 
 TEST_F(ThreadObjectTest, StartAddressAndStackSize) {
   ASSERT_TRUE(thread_.StartAddress(reinterpret_cast<std::intptr_t>(&ReturnParameter),
-                                   {.parameter = 5, .stack_size = 100}));
+                                   {.parameter = 5, .stackSize = 100}));
   EXPECT_TRUE(thread_.Wait());
   EXPECT_EQ(thread_.ExitCode(), 5);
-  ASSERT_TRUE(thread_.Start(&ReturnParameter, {.parameter = 6, .stack_size = 1 << 20}));
+  ASSERT_TRUE(thread_.Start(&ReturnParameter, {.parameter = 6, .stackSize = 1 << 20}));
   EXPECT_TRUE(thread_.Wait());
   EXPECT_EQ(thread_.ExitCode(), 6);
 }

@@ -134,14 +134,14 @@ TEST_F(PoolCloseTest, DestroyingAPoolWithRunningTasksLeavesTheWorkersSafe) {
   EXPECT_TRUE(probe_->finished.WaitFor(2));
 }
 
-testing_util::TestGate* g_never_opened = nullptr;
+testing_util::TestGate* gNeverOpened = nullptr;
 
 void BlockForever(int, int) {
-  g_never_opened->Pass();
+  gNeverOpened->Pass();
 }
 
 int BlockForeverThread(int) {
-  g_never_opened->Pass();
+  gNeverOpened->Pass();
   return 0;
 }
 
@@ -151,7 +151,7 @@ TEST(ThreadsAtProgramEnd, ExitWithTasksStillRunningIsClean) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        g_never_opened = new testing_util::TestGate;
+        gNeverOpened = new testing_util::TestGate;
         static ThreadPool pool;
         static ThreadObject thread;
         pool.Create(2, 2);

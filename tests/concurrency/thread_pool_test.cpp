@@ -26,21 +26,21 @@ struct CountingPump : UiEventPump {
 };
 
 struct CreateCase {
-  int min_threads;
-  int max_threads;
-  int expected_threads;
-  int expected_max;
+  int minThreads;
+  int maxThreads;
+  int expectedThreads;
+  int expectedMax;
 };
 
 class PoolCreateTest : public PoolTest, public ::testing::WithParamInterface<CreateCase> {};
 
 TEST_P(PoolCreateTest, SettlesTheThreadCounts) {
   const CreateCase& c = GetParam();
-  ASSERT_TRUE(pool_.Create(c.min_threads, c.max_threads));
+  ASSERT_TRUE(pool_.Create(c.minThreads, c.maxThreads));
   EXPECT_EQ(pool_.State(), ThreadPool::kRunning);
-  EXPECT_EQ(pool_.ThreadCount(), c.expected_threads);
-  EXPECT_EQ(pool_.IdleThreadCount(), c.expected_threads);
-  EXPECT_EQ(pool_.MaxThreadCount(), c.expected_max);
+  EXPECT_EQ(pool_.ThreadCount(), c.expectedThreads);
+  EXPECT_EQ(pool_.IdleThreadCount(), c.expectedThreads);
+  EXPECT_EQ(pool_.MaxThreadCount(), c.expectedMax);
   EXPECT_TRUE(pool_.IsIdle());
 }
 
@@ -170,13 +170,13 @@ TEST_F(PoolTest, TaskDoneSignal) {
   EXPECT_TRUE(pool_.WaitTaskDone(kNoTimeLimit, true));
 }
 
-std::atomic<int> g_sum{0};
+std::atomic<int> gSum{0};
 void AddTask(int value, int) {
-  g_sum.fetch_add(value);
+  gSum.fetch_add(value);
 }
 
 TEST_F(PoolTest, ManySubmittersAllTasksRunBeforeAFinishingClose) {
-  g_sum = 0;
+  gSum = 0;
   ASSERT_TRUE(pool_.Create(2, 4, 100));
   std::vector<std::thread> submitters;
   for (int s = 0; s < 3; ++s) {
@@ -190,7 +190,7 @@ TEST_F(PoolTest, ManySubmittersAllTasksRunBeforeAFinishingClose) {
     submitter.join();
   }
   EXPECT_TRUE(pool_.Close(1));
-  EXPECT_EQ(g_sum.load(), 3 * 3000 * 3001 / 2);
+  EXPECT_EQ(gSum.load(), 3 * 3000 * 3001 / 2);
 }
 
 }  // namespace

@@ -133,9 +133,9 @@ TEST_F(ServiceTest, PanelOneSingleNumberGetsItsCodeAtTheThirdPoll) {
   const sim::OrderRecord* order = OrderOf(ledger, phone);
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(order->state, sim::OrderState::kDelivered);
-  EXPECT_EQ(order->sms_code, One().Cell(0, kColumnCode));
-  EXPECT_EQ(order->platform_id, 10);
-  EXPECT_EQ(std::to_string(order->order_id), One().Cell(0, kColumnOrderId));
+  EXPECT_EQ(order->smsCode, One().Cell(0, kColumnCode));
+  EXPECT_EQ(order->platformId, 10);
+  EXPECT_EQ(std::to_string(order->orderId), One().Cell(0, kColumnOrderId));
   EXPECT_TRUE(StillRented().empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(ServiceTest, PanelOnePoolTimesOutReleasesAndCounts) {
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->state, sim::OrderState::kReleased);
     EXPECT_EQ(order->polls, 3);
-    EXPECT_EQ(order->platform_id, 8);
+    EXPECT_EQ(order->platformId, 8);
   }
   EXPECT_TRUE(StillRented().empty());
 }
@@ -294,7 +294,7 @@ TEST_F(ServiceTest, ClosingReleasesPanelOneAndLeavesPanelTwoNumbersRented) {
   const auto rented = StillRented();
   // Panel two's numbers are deliberately not released at exit: the one number left is panel two's.
   ASSERT_EQ(rented.size(), 1u);
-  EXPECT_EQ(rented[0].platform_id, 3);
+  EXPECT_EQ(rented[0].platformId, 3);
   EXPECT_EQ(rented[0].phone, Two().Cell(0, kColumnPhone));
 }
 

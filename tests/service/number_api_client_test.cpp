@@ -17,16 +17,16 @@ std::string L(std::string_view utf8) {
 
 class NumberApiClientTest : public ::testing::Test {
  protected:
-  FakeHttp http;
-  std::string token = "tok1";
-  NumberApiClient client{"http://127.0.0.1:9", [this] { return token; }, http.Routines()};
+  FakeHttp http_;
+  std::string token_ = "tok1";
+  NumberApiClient client_{"http://127.0.0.1:9", [this] { return token_; }, http_.Routines()};
 };
 
 struct GetPhoneCase {
   const char* name;
   int selector;
-  int real_card;
-  int phone_given;
+  int realCard;
+  int phoneGiven;
   const char* phone;
   const char* body;
 };
@@ -66,28 +66,28 @@ TEST_F(NumberApiClientTest, GetPhoneBodies) {
     FakeHttp local;
     NumberApiClient one(
         "http://h", [] { return std::string("t"); }, local.Routines());
-    one.GetPhone("1001", c.selector, c.real_card, c.phone_given, c.phone, L("微信"), "0.5", "C1");
+    one.GetPhone("1001", c.selector, c.realCard, c.phoneGiven, c.phone, L("微信"), "0.5", "C1");
     ASSERT_EQ(local.Requests().size(), 1u);
     EXPECT_EQ(local.Requests()[0].body, c.body);
   }
 }
 
 TEST_F(NumberApiClientTest, PanelTwoSendsOnlyProjectAndCountry) {
-  client.GetPhone("7", 3, 0, 0, "", "US", "0.5", "C1");
-  client.GetMessage("7", "+1555", 3, "123", L("微信"), "0.5");
-  const auto requests = http.Requests();
+  client_.GetPhone("7", 3, 0, 0, "", "US", "0.5", "C1");
+  client_.GetMessage("7", "+1555", 3, "123", L("微信"), "0.5");
+  const auto requests = http_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].body, "platform_id=3&project_id=7&cny=US");
   EXPECT_EQ(requests[1].body, "platform_id=3&project_id=7&phone=%2B1555&order_id=123");
 }
 
 TEST_F(NumberApiClientTest, RequestsCarryTheTokenOfTheMomentAndUseTheirRoutine) {
-  client.GetPhone("1", 0, 0, 0);
-  token = "tok2";
-  client.GetMessage("1", "138", 0, "9", "a&b=c", "1%");
-  client.CancelPhone("1", "138", 1);
-  client.BlackPhone("1", "138", 4);
-  const auto r = http.Requests();
+  client_.GetPhone("1", 0, 0, 0);
+  token_ = "tok2";
+  client_.GetMessage("1", "138", 0, "9", "a&b=c", "1%");
+  client_.CancelPhone("1", "138", 1);
+  client_.BlackPhone("1", "138", 4);
+  const auto r = http_.Requests();
   ASSERT_EQ(r.size(), 4u);
   const char* expected[][4] = {
       {"object", "http://127.0.0.1:9/api/get/phone", "Authorization:Bearer tok1",
@@ -111,18 +111,18 @@ TEST_F(NumberApiClientTest, RequestsCarryTheTokenOfTheMomentAndUseTheirRoutine) 
 
 // HttpFetch sends the body's bytes as they are, so its values are encoded from code page 936.
 TEST_F(NumberApiClientTest, ReleaseBodiesEncodeCodePage936Bytes) {
-  client.CancelPhone(L("项目"), "+1 2", 3);
-  EXPECT_EQ(http.Requests().at(0).body, "platform_id=3&project_id=%CF%EE%C4%BF&phone=%2B1+2");
+  client_.CancelPhone(L("项目"), "+1 2", 3);
+  EXPECT_EQ(http_.Requests().at(0).body, "platform_id=3&project_id=%CF%EE%C4%BF&phone=%2B1+2");
 }
 
 TEST_F(NumberApiClientTest, UnknownSelectorSendsNothing) {
   for (const int selector : {-1, 5, 100}) {
-    EXPECT_EQ(client.GetPhone("1", selector, 1, 0), "");
-    EXPECT_EQ(client.GetMessage("1", "2", selector), "");
-    EXPECT_EQ(client.CancelPhone("1", "2", selector), "");
-    EXPECT_EQ(client.BlackPhone("1", "2", selector), "");
+    EXPECT_EQ(client_.GetPhone("1", selector, 1, 0), "");
+    EXPECT_EQ(client_.GetMessage("1", "2", selector), "");
+    EXPECT_EQ(client_.CancelPhone("1", "2", selector), "");
+    EXPECT_EQ(client_.BlackPhone("1", "2", selector), "");
   }
-  EXPECT_TRUE(http.Requests().empty());
+  EXPECT_TRUE(http_.Requests().empty());
   EXPECT_FALSE(PlatformId(5).has_value());
   EXPECT_EQ(PlatformId(4), 10);
 }
@@ -160,8 +160,8 @@ TEST_F(NumberApiClientTest, GetPhoneResults) {
 // The reply ends at its first NUL byte: a success word behind it does not count.
 TEST_F(NumberApiClientTest, ReplyEndsAtTheFirstNulByte) {
   const std::string success = R"(\u83b7\u53d6\u6210\u529f)";
-  http.Reply(std::string("{\"message\":\"x\"}") + '\0' + success);
-  EXPECT_EQ(client.GetPhone("1", 0, 0, 0), "{\"message\":\"x\"}");
+  http_.Reply(std::string("{\"message\":\"x\"}") + '\0' + success);
+  EXPECT_EQ(client_.GetPhone("1", 0, 0, 0), "{\"message\":\"x\"}");
 }
 
 TEST(FormBody, PercentEncodesValuesOnly) {

@@ -14,20 +14,20 @@ class NumberApiAgainstService : public ::testing::Test {
   void SetUp() override {
     sim::Options options;
     options.sms.kind = sim::SmsSchedule::Kind::kOnCommand;
-    ASSERT_TRUE(service.Start(options)) << service.LastError();
-    base = "http://127.0.0.1:" + std::to_string(service.Port());
+    ASSERT_TRUE(service_.Start(options)) << service_.LastError();
+    base_ = "http://127.0.0.1:" + std::to_string(service_.Port());
     // Log in over the wire to get a live token.
     HttpObjectFetchArgs args;
-    const std::string url = base + "/api/auth/login";
+    const std::string url = base_ + "/api/auth/login";
     args.url = url;
     args.method = kHttpPost;
     args.body = "username=demo&password=demo123";
-    token = TextBetween(ReplyText(HttpObjectFetch(args)), "token\":\"", "\"");
-    ASSERT_FALSE(token.empty());
+    token_ = TextBetween(ReplyText(HttpObjectFetch(args)), "token\":\"", "\"");
+    ASSERT_FALSE(token_.empty());
   }
 
   sim::OrderRecord Order(const std::string& phone) {
-    for (const auto& order : service.Ledger()) {
+    for (const auto& order : service_.Ledger()) {
       if (order.phone == phone || "+" + order.phone == phone || order.phone == "+" + phone) {
         return order;
       }
@@ -35,9 +35,9 @@ class NumberApiAgainstService : public ::testing::Test {
     return {};
   }
 
-  sim::Simulator service;
-  std::string base;
-  std::string token;
+  sim::Simulator service_;
+  std::string base_;
+  std::string token_;
 };
 
 std::vector<std::string> Split(const std::string& text) {
@@ -53,22 +53,22 @@ std::vector<std::string> Split(const std::string& text) {
 
 TEST_F(NumberApiAgainstService, PanelOneRentPollAndRelease) {
   const NumberApiClient numbers(
-      base, [this] { return token; }, SystemHttpRoutines());
+      base_, [this] { return token_; }, SystemHttpRoutines());
   const std::string rented = numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk");
   const auto pieces = Split(rented);
   ASSERT_EQ(pieces.size(), 4u) << rented;
   EXPECT_EQ(pieces[3], Utf8ToCp936("成功"));
   EXPECT_FALSE(pieces[0].empty());
-  EXPECT_EQ(pieces[1], std::to_string(Order(pieces[0]).order_id));
+  EXPECT_EQ(pieces[1], std::to_string(Order(pieces[0]).orderId));
   EXPECT_EQ(pieces[2], Utf8ToCp936("香港"));
 
   const std::string success = Utf8ToCp936("获取成功");
   EXPECT_EQ(numbers.GetMessage("1001", pieces[0], 4, pieces[1], Utf8ToCp936("微信"), "1.50").find(success),
             std::string::npos);
-  ASSERT_TRUE(service.DeliverNowByPhone(pieces[0]));
+  ASSERT_TRUE(service_.DeliverNowByPhone(pieces[0]));
   const std::string sms = numbers.GetMessage("1001", pieces[0], 4, pieces[1], Utf8ToCp936("微信"), "1.50");
   EXPECT_NE(sms.find(success), std::string::npos) << sms;
-  EXPECT_EQ(TextBetween(sms, "code\":\"", "\""), Order(pieces[0]).sms_code);
+  EXPECT_EQ(TextBetween(sms, "code\":\"", "\""), Order(pieces[0]).smsCode);
 
   // A second number, released.
   const auto second = Split(numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk"));
@@ -77,7 +77,7 @@ TEST_F(NumberApiAgainstService, PanelOneRentPollAndRelease) {
   EXPECT_EQ(Order(second[0]).state, sim::OrderState::kReleased);
 
   // The bodies as the service received them.
-  for (const auto& r : service.RequestLog()) {
+  for (const auto& r : service_.RequestLog()) {
     if (r.target == "/api/get/phone") {
       EXPECT_EQ(r.body,
                 "platform_id=10&project_id=1001&virtual=0&phone=&project_name=%E5%BE%AE%E4%BF%A1&project_"
@@ -88,7 +88,7 @@ TEST_F(NumberApiAgainstService, PanelOneRentPollAndRelease) {
 
 TEST_F(NumberApiAgainstService, PanelTwoRentAndBlacklist) {
   const NumberApiClient numbers(
-      base, [this] { return token; }, SystemHttpRoutines());
+      base_, [this] { return token_; }, SystemHttpRoutines());
   const std::string rented = numbers.GetPhone("7", 3, 0, 0, "", "US", "0.80");
   const auto pieces = Split(rented);
   ASSERT_EQ(pieces.size(), 3u) << rented;
@@ -100,8 +100,8 @@ TEST_F(NumberApiAgainstService, PanelTwoRentAndBlacklist) {
 
 TEST_F(NumberApiAgainstService, RefusalComesBackWithItsMessage) {
   const NumberApiClient numbers(
-      base, [this] { return token; }, SystemHttpRoutines());
-  service.SetStockEnabled(10, false);
+      base_, [this] { return token_; }, SystemHttpRoutines());
+  service_.SetStockEnabled(10, false);
   const std::string reply = numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk");
   EXPECT_EQ(reply.find(Utf8ToCp936("获取成功")), std::string::npos);
   EXPECT_FALSE(TextBetween(reply, "message\":\"", "\"").empty()) << reply;
@@ -109,7 +109,7 @@ TEST_F(NumberApiAgainstService, RefusalComesBackWithItsMessage) {
 
 TEST_F(NumberApiAgainstService, ReleaseStatusTellsUnansweredFromAnswered) {
   const NumberApiClient numbers(
-      base, [this] { return token; }, SystemHttpRoutines());
+      base_, [this] { return token_; }, SystemHttpRoutines());
   const auto rented = Split(numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk"));
   ASSERT_EQ(rented.size(), 4u);
   // The first release meets a server error, the second a reset; neither is acted on.
@@ -120,7 +120,7 @@ TEST_F(NumberApiAgainstService, ReleaseStatusTellsUnansweredFromAnswered) {
   sim::FaultRule reset = error;
   reset.kind = sim::FaultKind::kReset;
   reset.at = {2};
-  service.SetFaults({error, reset});
+  service_.SetFaults({error, reset});
 
   const StatusReply first = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
   EXPECT_EQ(first.status, 500);

@@ -58,10 +58,10 @@ TEST_F(ControlTest, RequestLogKeepsTheBytesAsReceived) {
   EXPECT_EQ(log[1].target, "/api/recharge");
   EXPECT_EQ(log[1].body, body);
   EXPECT_EQ(log[1].status, 200);
-  bool saw_auth = false;
+  bool sawAuth = false;
   for (const auto& [name, value] : log[1].headers)
-    saw_auth |= name == "Authorization" && value == "Bearer " + token;
-  EXPECT_TRUE(saw_auth);
+    sawAuth |= name == "Authorization" && value == "Bearer " + token;
+  EXPECT_TRUE(sawAuth);
   EXPECT_LT(log[0].seq, log[1].seq);
   // Over the control prefix the body comes hex-encoded; control requests are not logged.
   auto res = Get("/__sim/log?after=" + std::to_string(log[0].seq));

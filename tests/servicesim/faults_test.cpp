@@ -7,9 +7,9 @@ namespace {
 
 class FaultsTest : public SimTest {
  protected:
-  void Fault(const std::string& rule_text) {
+  void Fault(const std::string& ruleText) {
     FaultRule rule;
-    ASSERT_TRUE(ParseFaultRule(rule_text, rule)) << rule_text;
+    ASSERT_TRUE(ParseFaultRule(ruleText, rule)) << ruleText;
     sim_.SetFaults({rule});
   }
   std::string LastFault() {
@@ -57,11 +57,11 @@ TEST_F(FaultsTest, ResetTruncateGarbageAndNulAsTheClientSeesThem) {
   Fault("/api/version/check:truncate:at=1");
   const std::string raw =
       RawExchange(sim_.Port(), "GET /api/version/check HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-  const std::size_t header_end = raw.find("\r\n\r\n");
-  ASSERT_NE(header_end, std::string::npos);
+  const std::size_t headerEnd = raw.find("\r\n\r\n");
+  ASSERT_NE(headerEnd, std::string::npos);
   const std::string length = Between(raw, "Content-Length: ", "\r\n");
-  EXPECT_LT(raw.size() - header_end - 4, std::stoul(length));
-  EXPECT_GT(raw.size() - header_end - 4, 0u);
+  EXPECT_LT(raw.size() - headerEnd - 4, std::stoul(length));
+  EXPECT_GT(raw.size() - headerEnd - 4, 0u);
 
   Fault("/api/version/check:garbage:at=1");
   res = Get("/api/version/check");

@@ -9,19 +9,19 @@ namespace {
 class NumbersTest : public SimTest {
  protected:
   struct Rented {
-    std::string phone, order_id, city, view;
+    std::string phone, orderId, city, view;
   };
   Rented RentOne(const std::string& token, const std::string& platform, const std::string& project,
                  const std::string& extra = "") {
     Rented r;
     if (platform == "3") {
       r.view = ClientView(Rent(token, "platform_id=3&project_id=" + project + "&cny=" + extra));
-      r.order_id = Between(r.view, "order_id\":", ",");
+      r.orderId = Between(r.view, "order_id\":", ",");
     } else {
       r.view =
           ClientView(Rent(token, "platform_id=" + platform + "&project_id=" + project +
                                      "&virtual=0&phone=" + extra + "&project_name=&project_price=&cny="));
-      r.order_id = Between(r.view, "order_id\":", "}");
+      r.orderId = Between(r.view, "order_id\":", "}");
       r.city = Between(r.view, "city\":\"", "\"");
     }
     r.phone = Between(r.view, "phone\":\"", "\"");
@@ -30,12 +30,12 @@ class NumbersTest : public SimTest {
   std::string Poll(const std::string& token, const std::string& platform, const Rented& r) {
     return PostView("/api/get/message",
                     "platform_id=" + platform + "&project_id=1&phone=" + PercentEncode(r.phone) +
-                        "&order_id=" + r.order_id,
+                        "&order_id=" + r.orderId,
                     token);
   }
-  const OrderRecord* Find(const std::vector<OrderRecord>& ledger, const std::string& order_id) {
+  const OrderRecord* Find(const std::vector<OrderRecord>& ledger, const std::string& orderId) {
     for (const auto& o : ledger) {
-      if (std::to_string(o.order_id) == order_id)
+      if (std::to_string(o.orderId) == orderId)
         return &o;
     }
     return nullptr;
@@ -54,8 +54,8 @@ TEST_F(NumbersTest, PanelOneRentGivesDigitsCityAndTheOrderIdLast) {
     EXPECT_FALSE(r.phone.empty());
     EXPECT_EQ(r.phone.find_first_not_of("0123456789"), std::string::npos) << r.phone;
     EXPECT_EQ(r.city, c.city);
-    EXPECT_EQ(r.order_id.find_first_not_of("0123456789"), std::string::npos) << r.view;
-    EXPECT_FALSE(r.order_id.empty());
+    EXPECT_EQ(r.orderId.find_first_not_of("0123456789"), std::string::npos) << r.view;
+    EXPECT_FALSE(r.orderId.empty());
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(NumbersTest, PlatformThreeRentGivesAPlusNumberAndTheOrderIdBeforeAComma) 
     const Rented r = RentOne(token, "3", "7", country);
     ASSERT_NE(r.view.find("获取成功"), std::string::npos) << r.view;
     EXPECT_EQ(r.phone.front(), '+');
-    EXPECT_EQ(r.order_id.find_first_not_of("0123456789"), std::string::npos) << r.view;
+    EXPECT_EQ(r.orderId.find_first_not_of("0123456789"), std::string::npos) << r.view;
     const std::string want = std::string(country) == "US" ? "+1" : std::string(country) == "GB" ? "+44" : "+";
     EXPECT_EQ(r.phone.rfind(want, 0), 0u) << r.phone;
   }
@@ -106,7 +106,7 @@ TEST_F(NumbersTest, SpecifiedNumberIsRentedAgainOnlyWhenFree) {
             std::string::npos);
   const Rented again = RentOne(token, "10", "1001", first.phone);
   EXPECT_EQ(again.phone, first.phone);
-  EXPECT_NE(again.order_id, first.order_id);
+  EXPECT_NE(again.orderId, first.orderId);
   PostView("/api/black/phone", "platform_id=10&project_id=1001&phone=" + first.phone, token);
   EXPECT_EQ(Between(RentOne(token, "10", "1001", first.phone).view, "message\":\"", "\""), "该号码不可用");
 }
@@ -119,7 +119,7 @@ TEST_F(NumbersTest, SmsArrivesOnlyWhenDueInTheShapeEachPanelReads) {
     EXPECT_EQ(Poll(token, "10", one).find("获取成功"), std::string::npos);
     EXPECT_EQ(Poll(token, "3", three).find("获取成功"), std::string::npos);
   }
-  ASSERT_TRUE(sim_.DeliverNow(std::stoll(one.order_id)));
+  ASSERT_TRUE(sim_.DeliverNow(std::stoll(one.orderId)));
   ASSERT_TRUE(sim_.DeliverNowByPhone(three.phone));
 
   const std::string v1 = Poll(token, "10", one);
@@ -146,11 +146,11 @@ TEST_F(NumbersTest, LedgerAndBalanceAfterRentReleaseDeliverAndBlacklist) {
   const Rented blacklisted = RentOne(token, "9", "9001");  // 0.90
   const Rented expired = RentOne(token, "3", "8", "GB");   // 0.95
   const Rented open = RentOne(token, "8", "8001");         // 1.80
-  sim_.DeliverNow(std::stoll(delivered.order_id));
+  sim_.DeliverNow(std::stoll(delivered.orderId));
   Poll(token, "10", delivered);
   PostView("/api/cancel/phone", "platform_id=2&project_id=2002&phone=" + released.phone, token);
   PostView("/api/black/phone", "platform_id=9&project_id=9001&phone=" + blacklisted.phone, token);
-  sim_.ExpireNow(std::stoll(expired.order_id));
+  sim_.ExpireNow(std::stoll(expired.orderId));
   EXPECT_EQ(Between(Poll(token, "3", expired), "message\":\"", "\""), "订单已超时");
   EXPECT_EQ(Between(Poll(token, "2", released), "message\":\"", "\""), "订单已释放");
   // Releasing a delivered number is refused; its order stays delivered.
@@ -169,10 +169,10 @@ TEST_F(NumbersTest, LedgerAndBalanceAfterRentReleaseDeliverAndBlacklist) {
        {Expect{&delivered, OrderState::kDelivered, 150}, Expect{&released, OrderState::kReleased, 0},
         Expect{&blacklisted, OrderState::kBlacklisted, 0}, Expect{&expired, OrderState::kExpired, 0},
         Expect{&open, OrderState::kRented, 0}}) {
-    const OrderRecord* o = Find(ledger, e.r->order_id);
-    ASSERT_NE(o, nullptr) << e.r->order_id;
-    EXPECT_EQ(o->state, e.state) << e.r->order_id;
-    EXPECT_EQ(o->charged_cents, e.charged) << e.r->order_id;
+    const OrderRecord* o = Find(ledger, e.r->orderId);
+    ASSERT_NE(o, nullptr) << e.r->orderId;
+    EXPECT_EQ(o->state, e.state) << e.r->orderId;
+    EXPECT_EQ(o->chargedCents, e.charged) << e.r->orderId;
     EXPECT_EQ(o->phone, e.r->phone);
   }
   EXPECT_EQ(sim_.BalanceOf("demo"), "98.50");
@@ -192,7 +192,7 @@ TEST_F(NumbersTest, ReservedPricesLimitRentalsToTheBalance) {
 }
 
 TEST_F(NumbersTest, TheSeedFixesTheNumbersAndSchedulesApplyPerOrder) {
-  auto due_pattern = [&](std::uint64_t seed) {
+  auto duePattern = [&](std::uint64_t seed) {
     options_.seed = seed;
     options_.sms = SmsSchedule{SmsSchedule::Kind::kRandomRange, 0, 1'000'000};
     Restart();
@@ -202,8 +202,8 @@ TEST_F(NumbersTest, TheSeedFixesTheNumbersAndSchedulesApplyPerOrder) {
       phones.push_back(RentOne(token, "10", "1001").phone);
     return phones;
   };
-  EXPECT_EQ(due_pattern(7), due_pattern(7));
-  EXPECT_NE(due_pattern(7), due_pattern(8));
+  EXPECT_EQ(duePattern(7), duePattern(7));
+  EXPECT_NE(duePattern(7), duePattern(8));
   SmsSchedule s;
   ASSERT_TRUE(ParseSmsSchedule("0", s));
   sim_.SetSmsSchedule(s);
@@ -212,7 +212,7 @@ TEST_F(NumbersTest, TheSeedFixesTheNumbersAndSchedulesApplyPerOrder) {
   EXPECT_NE(Poll(token, "10", r).find("获取成功"), std::string::npos);
   const Rented later = RentOne(token, "10", "1001");
   ASSERT_TRUE(ParseSmsSchedule("never", s));
-  ASSERT_TRUE(sim_.SetOrderSmsSchedule(std::stoll(later.order_id), s));
+  ASSERT_TRUE(sim_.SetOrderSmsSchedule(std::stoll(later.orderId), s));
   EXPECT_EQ(Poll(token, "10", later).find("获取成功"), std::string::npos);
 }
 

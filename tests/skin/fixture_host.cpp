@@ -9,10 +9,9 @@ namespace {
 HostRecord record;
 
 int FIXTURE_CALL HostDllMainCalled(void* instance, unsigned long reason, void* reserved) {
-  record.entry_calls.push_back({reinterpret_cast<std::uintptr_t>(instance),
-                                static_cast<std::uint32_t>(reason),
-                                reinterpret_cast<std::uintptr_t>(reserved)});
-  return reason == 1 ? record.attach_result : 1;
+  record.entryCalls.push_back({reinterpret_cast<std::uintptr_t>(instance), static_cast<std::uint32_t>(reason),
+                               reinterpret_cast<std::uintptr_t>(reserved)});
+  return reason == 1 ? record.attachResult : 1;
 }
 
 int FIXTURE_CALL HostAdd(int a, int b) {
@@ -21,10 +20,9 @@ int FIXTURE_CALL HostAdd(int a, int b) {
 
 int FIXTURE_CALL HostSkinAttach(const void* data, int size, const char* password, int first, int second,
                                 int third) {
-  record.skin_calls.push_back({data, size,
-                               password == nullptr ? std::string("<null>") : std::string(password), first,
-                               second, third});
-  return record.skin_result;
+  record.skinCalls.push_back({data, size, password == nullptr ? std::string("<null>") : std::string(password),
+                              first, second, third});
+  return record.skinResult;
 }
 
 bool SameLibrary(const char* a, const char* b) {

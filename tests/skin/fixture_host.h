@@ -36,11 +36,11 @@ struct SkinCall {
 };
 
 struct HostRecord {
-  std::vector<EntryCall> entry_calls;
-  std::vector<SkinCall> skin_calls;
+  std::vector<EntryCall> entryCalls;
+  std::vector<SkinCall> skinCalls;
   std::vector<std::string> resolved;  // "library!function" in the order asked
-  int attach_result = 1;              // what the fixture's DllMain answers to a process attach
-  int skin_result = 42;
+  int attachResult = 1;               // what the fixture's DllMain answers to a process attach
+  int skinResult = 42;
 };
 
 // Cleared by ResetHost; the fixtures report into it.

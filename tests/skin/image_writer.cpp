@@ -53,35 +53,35 @@ void SectionBuilder::Put32(std::uint32_t rva, std::uint32_t value) {
 }
 
 std::uint32_t SectionHeaderOffset(const ImageSpec& spec) {
-  return kNtOffset + (spec.pe32_plus ? 264 : 248);
+  return kNtOffset + (spec.pe32Plus ? 264 : 248);
 }
 
 std::vector<std::uint8_t> WriteImage(const ImageSpec& spec) {
   const std::size_t content = std::max<std::size_t>(spec.section.size(), 1);
-  const std::uint32_t raw_size = RoundUp(content, kSectionFileOffset);
-  std::vector<std::uint8_t> image(kSectionFileOffset + raw_size, 0);
+  const std::uint32_t rawSize = RoundUp(content, kSectionFileOffset);
+  std::vector<std::uint8_t> image(kSectionFileOffset + rawSize, 0);
   image[0] = 'M';
   image[1] = 'Z';
   PutN(image, 60, kNtOffset, 4);
   PutN(image, kNtOffset, 0x00004550, 4);  // "PE\0\0"
   PutN(image, kNtOffset + 4, spec.machine, 2);
   PutN(image, kNtOffset + 6, 1, 2);  // one section
-  PutN(image, kNtOffset + 20, spec.pe32_plus ? 240 : 224, 2);
+  PutN(image, kNtOffset + 20, spec.pe32Plus ? 240 : 224, 2);
   PutN(image, kNtOffset + 22, spec.characteristics, 2);
   const std::uint32_t opt = kOptionalHeaderOffset;
-  PutN(image, opt, spec.pe32_plus ? 0x20b : 0x10b, 2);
-  PutN(image, opt + 16, spec.entry_rva, 4);
-  if (spec.pe32_plus) {
-    PutN(image, opt + 24, spec.image_base, 8);
+  PutN(image, opt, spec.pe32Plus ? 0x20b : 0x10b, 2);
+  PutN(image, opt + 16, spec.entryRva, 4);
+  if (spec.pe32Plus) {
+    PutN(image, opt + 24, spec.imageBase, 8);
   } else {
-    PutN(image, opt + 28, spec.image_base, 4);
+    PutN(image, opt + 28, spec.imageBase, 4);
   }
   PutN(image, opt + 32, kPage, 4);                                  // section alignment
   PutN(image, opt + 36, kSectionFileOffset, 4);                     // file alignment
   PutN(image, opt + 56, kSectionRva + RoundUp(content, kPage), 4);  // image size
   PutN(image, opt + 60, kSectionFileOffset, 4);                     // headers size
-  const std::uint32_t directories = opt + (spec.pe32_plus ? 112 : 96);
-  PutN(image, directories - 4, spec.directory_count, 4);
+  const std::uint32_t directories = opt + (spec.pe32Plus ? 112 : 96);
+  PutN(image, directories - 4, spec.directoryCount, 4);
   for (std::size_t i = 0; i < spec.directories.size(); ++i) {
     PutN(image, directories + 8 * i, spec.directories[i][0], 4);
     PutN(image, directories + 8 * i + 4, spec.directories[i][1], 4);
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> WriteImage(const ImageSpec& spec) {
   std::copy(name, name + 8, image.begin() + section);
   PutN(image, section + 8, spec.section.size(), 4);  // virtual size
   PutN(image, section + 12, kSectionRva, 4);
-  PutN(image, section + 16, raw_size, 4);
+  PutN(image, section + 16, rawSize, 4);
   PutN(image, section + 20, kSectionFileOffset, 4);
   PutN(image, section + 36, 0xe0000020, 4);  // code, readable, writable, executable
   std::copy(spec.section.begin(), spec.section.end(), image.begin() + kSectionFileOffset);
@@ -118,51 +118,51 @@ std::uint64_t Get64(const std::uint8_t* bytes) {
 SampleImage MakeSampleImage(std::string_view library, std::string_view function, std::uint16_t ordinal) {
   SampleImage sample;
   SectionBuilder s;
-  sample.function_rva = s.AddText("code lives here");
-  sample.pointer_rva = s.Add64(sample.spec.image_base + kSectionRva);
-  sample.highlow_rva = s.Add32(0x10000000 + kSectionRva);
+  sample.functionRva = s.AddText("code lives here");
+  sample.pointerRva = s.Add64(sample.spec.imageBase + kSectionRva);
+  sample.highlowRva = s.Add32(0x10000000 + kSectionRva);
   s.AddZeros(4);
   // One relocation block for the page holding both targets, padded with an absolute entry.
   const std::uint32_t relocations = s.Add32(kSectionRva);
-  sample.relocation_block_rva = relocations;
+  sample.relocationBlockRva = relocations;
   s.Add32(8 + 3 * 2);
-  s.Add16(static_cast<std::uint16_t>((10 << 12) | (sample.pointer_rva - kSectionRva)));
-  s.Add16(static_cast<std::uint16_t>((3 << 12) | (sample.highlow_rva - kSectionRva)));
+  s.Add16(static_cast<std::uint16_t>((10 << 12) | (sample.pointerRva - kSectionRva)));
+  s.Add16(static_cast<std::uint16_t>((3 << 12) | (sample.highlowRva - kSectionRva)));
   s.Add16(0);
   s.AddZeros(2);
-  const std::uint32_t relocations_size = s.Rva() - relocations;
+  const std::uint32_t relocationsSize = s.Rva() - relocations;
   // Imports: one library, one function by name and one by ordinal.
-  sample.library_name_rva = s.AddText(library);
+  sample.libraryNameRva = s.AddText(library);
   s.AddZeros(s.Rva() % 2);
-  sample.hint_name_rva = s.Add16(0);
+  sample.hintNameRva = s.Add16(0);
   s.AddText(function);
   s.AddZeros(8 - s.Rva() % 8);
-  sample.thunk_rva = s.Add64(sample.hint_name_rva);
-  sample.ordinal_thunk_rva = s.Add64((std::uint64_t{1} << 63) | ordinal);
+  sample.thunkRva = s.Add64(sample.hintNameRva);
+  sample.ordinalThunkRva = s.Add64((std::uint64_t{1} << 63) | ordinal);
   s.Add64(0);
-  sample.import_descriptor_rva = s.Add32(0);
+  sample.importDescriptorRva = s.Add32(0);
   s.Add32(0);
   s.Add32(0);
-  s.Add32(sample.library_name_rva);
-  s.Add32(sample.thunk_rva);
+  s.Add32(sample.libraryNameRva);
+  s.Add32(sample.thunkRva);
   s.AddZeros(20);
   // Exports: "Exported" = ordinal 1 = function_rva.
-  sample.export_name_rva = s.AddText("Exported");
+  sample.exportNameRva = s.AddText("Exported");
   s.AddZeros(4 - s.Rva() % 4);
-  sample.export_functions_rva = s.Add32(sample.function_rva);
-  sample.export_names_rva = s.Add32(sample.export_name_rva);
-  sample.export_ordinals_rva = s.Add16(0);
+  sample.exportFunctionsRva = s.Add32(sample.functionRva);
+  sample.exportNamesRva = s.Add32(sample.exportNameRva);
+  sample.exportOrdinalsRva = s.Add16(0);
   s.AddZeros(2);
-  sample.export_directory_rva = s.AddZeros(16);
+  sample.exportDirectoryRva = s.AddZeros(16);
   s.Add32(1);  // ordinal base
   s.Add32(1);  // functions
   s.Add32(1);  // names
-  s.Add32(sample.export_functions_rva);
-  s.Add32(sample.export_names_rva);
-  s.Add32(sample.export_ordinals_rva);
-  sample.spec.directories[0] = {sample.export_directory_rva, 40};
-  sample.spec.directories[1] = {sample.import_descriptor_rva, 40};
-  sample.spec.directories[5] = {relocations, relocations_size};
+  s.Add32(sample.exportFunctionsRva);
+  s.Add32(sample.exportNamesRva);
+  s.Add32(sample.exportOrdinalsRva);
+  sample.spec.directories[0] = {sample.exportDirectoryRva, 40};
+  sample.spec.directories[1] = {sample.importDescriptorRva, 40};
+  sample.spec.directories[5] = {relocations, relocationsSize};
   sample.spec.section = s.bytes();
   return sample;
 }

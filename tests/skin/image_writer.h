@@ -15,12 +15,12 @@ inline constexpr std::uint32_t kSectionFileOffset = 0x200;
 inline constexpr std::uint32_t kSectionRva = 0x1000;
 
 struct ImageSpec {
-  bool pe32_plus = true;
+  bool pe32Plus = true;
   std::uint16_t machine = 0x8664;
   std::uint16_t characteristics = 0x0002;  // executable image, not a library
-  std::uint64_t image_base = 0x60000000;   // below 2 GiB: clear of the sanitizers' shadow memory
-  std::uint32_t entry_rva = 0;
-  std::uint32_t directory_count = 16;
+  std::uint64_t imageBase = 0x60000000;    // below 2 GiB: clear of the sanitizers' shadow memory
+  std::uint32_t entryRva = 0;
+  std::uint32_t directoryCount = 16;
   std::array<std::array<std::uint32_t, 2>, 16> directories{};  // rva, size
   std::vector<std::uint8_t> section;                           // mapped at kSectionRva
 };
@@ -52,20 +52,20 @@ std::vector<std::uint8_t> WriteImage(const ImageSpec& spec);
 // tests can check the mapping or break one structure at a time.
 struct SampleImage {
   ImageSpec spec;
-  std::uint32_t function_rva = 0;
-  std::uint32_t pointer_rva = 0;  // DIR64 target: image_base + kSectionRva
-  std::uint32_t highlow_rva = 0;  // HIGHLOW target: 0x10001000
-  std::uint32_t relocation_block_rva = 0;
-  std::uint32_t library_name_rva = 0;
-  std::uint32_t hint_name_rva = 0;
-  std::uint32_t thunk_rva = 0;
-  std::uint32_t ordinal_thunk_rva = 0;
-  std::uint32_t import_descriptor_rva = 0;
-  std::uint32_t export_name_rva = 0;
-  std::uint32_t export_functions_rva = 0;
-  std::uint32_t export_names_rva = 0;
-  std::uint32_t export_ordinals_rva = 0;
-  std::uint32_t export_directory_rva = 0;
+  std::uint32_t functionRva = 0;
+  std::uint32_t pointerRva = 0;  // DIR64 target: image_base + kSectionRva
+  std::uint32_t highlowRva = 0;  // HIGHLOW target: 0x10001000
+  std::uint32_t relocationBlockRva = 0;
+  std::uint32_t libraryNameRva = 0;
+  std::uint32_t hintNameRva = 0;
+  std::uint32_t thunkRva = 0;
+  std::uint32_t ordinalThunkRva = 0;
+  std::uint32_t importDescriptorRva = 0;
+  std::uint32_t exportNameRva = 0;
+  std::uint32_t exportFunctionsRva = 0;
+  std::uint32_t exportNamesRva = 0;
+  std::uint32_t exportOrdinalsRva = 0;
+  std::uint32_t exportDirectoryRva = 0;
 };
 SampleImage MakeSampleImage(std::string_view library = "jiemahost.dll", std::string_view function = "HostFn",
                             std::uint16_t ordinal = 9);

@@ -37,7 +37,7 @@ TEST_F(X64FixtureTest, LoadsAtItsPreferredBaseRunsItsCodeAndUnloads) {
   MemoryLibrary library;
   ASSERT_TRUE(LoadFixture(library));
   EXPECT_EQ(library.ModuleBase(), fixtures::kX64FixtureBase);
-  EXPECT_EQ(Host().entry_calls, std::vector<EntryCall>{kAttach});
+  EXPECT_EQ(Host().entryCalls, std::vector<EntryCall>{kAttach});
   EXPECT_GT(library.EntryPoint(), library.ModuleBase());
 
   const auto add = reinterpret_cast<fixtures::AddFn>(library.FindExport("AddThroughHost"));
@@ -50,12 +50,12 @@ TEST_F(X64FixtureTest, LoadsAtItsPreferredBaseRunsItsCodeAndUnloads) {
                                                        "jiemahost.dll!HostSkinAttach"}));  // in thunk order
 
   EXPECT_TRUE(library.Free());
-  EXPECT_EQ(Host().entry_calls, (std::vector<EntryCall>{kAttach, kDetach}));
+  EXPECT_EQ(Host().entryCalls, (std::vector<EntryCall>{kAttach, kDetach}));
   EXPECT_EQ(library.ModuleBase(), 0u);
   EXPECT_EQ(library.EntryPoint(), 0u);
   EXPECT_EQ(library.FindExport("AddThroughHost"), 0u);
   EXPECT_TRUE(library.Free());  // nothing held: nothing to do
-  EXPECT_EQ(Host().entry_calls.size(), 2u);
+  EXPECT_EQ(Host().entryCalls.size(), 2u);
 }
 
 TEST_F(X64FixtureTest, FindsExportsByExactNameAndByOrdinalText) {
@@ -100,15 +100,15 @@ TEST_F(X64FixtureTest, ASecondCopyGoesElsewhereWithItsPointersRelocated) {
   ASSERT_EQ(first.ModuleBase(), fixtures::kX64FixtureBase);
   ASSERT_NE(second.ModuleBase(), fixtures::kX64FixtureBase);
 
-  const auto* table_first = reinterpret_cast<const std::uint8_t*>(first.FindExport("table"));
-  const auto* table_second = reinterpret_cast<const std::uint8_t*>(second.FindExport("table"));
-  ASSERT_NE(table_first, nullptr);
-  ASSERT_NE(table_second, nullptr);
+  const auto* tableFirst = reinterpret_cast<const std::uint8_t*>(first.FindExport("table"));
+  const auto* tableSecond = reinterpret_cast<const std::uint8_t*>(second.FindExport("table"));
+  ASSERT_NE(tableFirst, nullptr);
+  ASSERT_NE(tableSecond, nullptr);
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t rva_first = testing::Get64(table_first + 8 * i) - first.ModuleBase();
-    const std::uint64_t rva_second = testing::Get64(table_second + 8 * i) - second.ModuleBase();
-    EXPECT_EQ(rva_first, rva_second) << i;
-    EXPECT_LT(rva_second, 0x10000u) << i;
+    const std::uint64_t rvaFirst = testing::Get64(tableFirst + 8 * i) - first.ModuleBase();
+    const std::uint64_t rvaSecond = testing::Get64(tableSecond + 8 * i) - second.ModuleBase();
+    EXPECT_EQ(rvaFirst, rvaSecond) << i;
+    EXPECT_LT(rvaSecond, 0x10000u) << i;
   }
   const auto read = reinterpret_cast<fixtures::ReadTableFn>(second.FindExport("ReadTable"));
   EXPECT_EQ(read(0), 7);
@@ -118,12 +118,12 @@ TEST_F(X64FixtureTest, ASecondCopyGoesElsewhereWithItsPointersRelocated) {
 
 TEST_F(X64FixtureTest, ARefusingEntryPointIsDetachedAndTheMemoryReleased) {
   MemoryLibrary library;
-  Host().attach_result = 0;
+  Host().attachResult = 0;
   EXPECT_FALSE(LoadFixture(library));
   EXPECT_EQ(library.ModuleBase(), 0u);
-  EXPECT_EQ(Host().entry_calls, (std::vector<EntryCall>{kAttach, kDetach}));
+  EXPECT_EQ(Host().entryCalls, (std::vector<EntryCall>{kAttach, kDetach}));
 
-  Host().attach_result = 1;
+  Host().attachResult = 1;
   ASSERT_TRUE(LoadFixture(library));
   EXPECT_EQ(library.ModuleBase(), fixtures::kX64FixtureBase);  // the preferred range was given back
   EXPECT_TRUE(library.Free());
@@ -134,7 +134,7 @@ TEST_F(X64FixtureTest, AnImportNobodySuppliesFailsTheLoadBeforeTheEntryPoint) {
   EXPECT_FALSE(library.Load(fixtures::X64FixtureImage()));                         // no resolver
   EXPECT_FALSE(library.Load(fixtures::X64FixtureImage(), &ResolveHostImport, 1));  // it declines
   EXPECT_EQ(library.ModuleBase(), 0u);
-  EXPECT_TRUE(Host().entry_calls.empty());
+  EXPECT_TRUE(Host().entryCalls.empty());
   ASSERT_TRUE(LoadFixture(library));
   EXPECT_EQ(library.ModuleBase(), fixtures::kX64FixtureBase);
   EXPECT_TRUE(library.Free());
@@ -145,10 +145,10 @@ TEST_F(X64FixtureTest, LoadingAgainUnloadsTheHeldImageFirst) {
   ASSERT_TRUE(LoadFixture(library));
   ASSERT_TRUE(LoadFixture(library));
   EXPECT_EQ(library.ModuleBase(), fixtures::kX64FixtureBase);
-  EXPECT_EQ(Host().entry_calls, (std::vector<EntryCall>{kAttach, kDetach, kAttach}));
+  EXPECT_EQ(Host().entryCalls, (std::vector<EntryCall>{kAttach, kDetach, kAttach}));
   EXPECT_FALSE(library.Load(std::vector<std::uint8_t>(10)));
   EXPECT_EQ(library.ModuleBase(), 0u);  // the held image went even though the new one failed
-  EXPECT_EQ(Host().entry_calls.size(), 4u);
+  EXPECT_EQ(Host().entryCalls.size(), 4u);
 }
 
 // The i686 library: another processor's code in this 64-bit process.
@@ -175,7 +175,7 @@ TEST(I686FixtureTest, AnotherMachinesLibraryIsNeverRunAndFailsCleanly) {
   const std::vector<std::uint8_t> inspectable = WithoutLibraryBit(fixtures::I686FixtureImage());
   ASSERT_TRUE(library.Load(inspectable, &FakeAddresses));
   EXPECT_EQ(library.ModuleBase(), fixtures::kI686FixtureBase);  // released by the failed load
-  EXPECT_TRUE(Host().entry_calls.empty());
+  EXPECT_TRUE(Host().entryCalls.empty());
   EXPECT_TRUE(library.Free());
 }
 
@@ -190,18 +190,18 @@ TEST(I686FixtureTest, IsMappedWithHighLowRelocationsThirtyTwoBitThunksAndExports
   ASSERT_TRUE(second.Load(image, &FakeAddresses));
   ASSERT_NE(second.ModuleBase(), first.ModuleBase());
 
-  const auto* table_first = reinterpret_cast<const std::uint8_t*>(first.FindExport("table"));
-  const auto* table_second = reinterpret_cast<const std::uint8_t*>(second.FindExport("8"));
-  ASSERT_NE(table_first, nullptr);
-  ASSERT_NE(table_second, nullptr);
+  const auto* tableFirst = reinterpret_cast<const std::uint8_t*>(first.FindExport("table"));
+  const auto* tableSecond = reinterpret_cast<const std::uint8_t*>(second.FindExport("8"));
+  ASSERT_NE(tableFirst, nullptr);
+  ASSERT_NE(tableSecond, nullptr);
   for (int i = 0; i < 3; ++i) {
     // 32-bit pointers: the relocation delta is applied modulo 2^32.
-    const std::uint32_t rva_first =
-        testing::Get32(table_first + 4 * i) - static_cast<std::uint32_t>(first.ModuleBase());
-    const std::uint32_t rva_second =
-        testing::Get32(table_second + 4 * i) - static_cast<std::uint32_t>(second.ModuleBase());
-    EXPECT_EQ(rva_first, rva_second) << i;
-    EXPECT_LT(rva_second, 0x10000u) << i;
+    const std::uint32_t rvaFirst =
+        testing::Get32(tableFirst + 4 * i) - static_cast<std::uint32_t>(first.ModuleBase());
+    const std::uint32_t rvaSecond =
+        testing::Get32(tableSecond + 4 * i) - static_cast<std::uint32_t>(second.ModuleBase());
+    EXPECT_EQ(rvaFirst, rvaSecond) << i;
+    EXPECT_LT(rvaSecond, 0x10000u) << i;
   }
   EXPECT_EQ(first.FindExport("ReadTable"), first.FindExport("7"));
   EXPECT_NE(first.FindExport("AttachSkinData"), 0u);

@@ -44,19 +44,19 @@ TEST(HandMadeImageTest, IsMappedRelocatedAndImportedAndShowsItsExport) {
   MemoryLibrary second;
   ASSERT_TRUE(first.Load(image, &FakeResolver, 77));
   ASSERT_TRUE(second.Load(image, &FakeResolver, 77));
-  EXPECT_EQ(first.ModuleBase(), sample.spec.image_base);
-  ASSERT_NE(second.ModuleBase(), sample.spec.image_base);
+  EXPECT_EQ(first.ModuleBase(), sample.spec.imageBase);
+  ASSERT_NE(second.ModuleBase(), sample.spec.imageBase);
   EXPECT_EQ(asked, (std::vector<std::string>{"jiemahost.dll!HostFn@77", "jiemahost.dll!9@77",
                                              "jiemahost.dll!HostFn@77", "jiemahost.dll!9@77"}));
 
   const auto* base = reinterpret_cast<const std::uint8_t*>(second.ModuleBase());
-  const std::uint64_t delta = second.ModuleBase() - sample.spec.image_base;
-  EXPECT_EQ(Get64(base + sample.pointer_rva), second.ModuleBase() + kSectionRva);
-  EXPECT_EQ(Get32(base + sample.highlow_rva), static_cast<std::uint32_t>(0x10001000 + delta));
-  EXPECT_EQ(Get64(base + sample.thunk_rva), 0x4003u);
-  EXPECT_EQ(Get64(base + sample.ordinal_thunk_rva), 0x4004u);
-  EXPECT_EQ(second.FindExport("Exported"), second.ModuleBase() + sample.function_rva);
-  EXPECT_EQ(second.FindExport("1"), second.ModuleBase() + sample.function_rva);
+  const std::uint64_t delta = second.ModuleBase() - sample.spec.imageBase;
+  EXPECT_EQ(Get64(base + sample.pointerRva), second.ModuleBase() + kSectionRva);
+  EXPECT_EQ(Get32(base + sample.highlowRva), static_cast<std::uint32_t>(0x10001000 + delta));
+  EXPECT_EQ(Get64(base + sample.thunkRva), 0x4003u);
+  EXPECT_EQ(Get64(base + sample.ordinalThunkRva), 0x4004u);
+  EXPECT_EQ(second.FindExport("Exported"), second.ModuleBase() + sample.functionRva);
+  EXPECT_EQ(second.FindExport("1"), second.ModuleBase() + sample.functionRva);
   EXPECT_EQ(second.EntryPoint(), second.ModuleBase());  // no entry point: base + 0
   EXPECT_TRUE(second.Free());
   EXPECT_TRUE(first.Free());
@@ -73,8 +73,8 @@ TEST(HandMadeImageTest, EmptyLibraryGivesZeros) {
 
 struct MalformedCase {
   const char* name;
-  std::function<void(SampleImage&)> change_spec;
-  std::function<void(std::vector<std::uint8_t>&)> change_bytes;
+  std::function<void(SampleImage&)> changeSpec;
+  std::function<void(std::vector<std::uint8_t>&)> changeBytes;
 };
 
 const std::vector<MalformedCase>& MalformedCases() {
@@ -106,42 +106,42 @@ const std::vector<MalformedCase>& MalformedCases() {
        },
        nullptr},
       {"relocation block past the directory",
-       [](auto& s) { PatchSection32(s, s.relocation_block_rva + 4, 0x1000); }, nullptr},
+       [](auto& s) { PatchSection32(s, s.relocationBlockRva + 4, 0x1000); }, nullptr},
       {"relocation block shorter than its header",
-       [](auto& s) { PatchSection32(s, s.relocation_block_rva + 4, 4); }, nullptr},
+       [](auto& s) { PatchSection32(s, s.relocationBlockRva + 4, 4); }, nullptr},
       {"relocation target past the image",
-       [](auto& s) { PatchSection32(s, s.relocation_block_rva, MappedSize(s) - 4); }, nullptr},
+       [](auto& s) { PatchSection32(s, s.relocationBlockRva, MappedSize(s) - 4); }, nullptr},
       {"import descriptors off the image",
        [](auto& s) {
          s.spec.directories[1] = {MappedSize(s) - 8, 40};
        },
        nullptr},
       {"import library name outside",
-       [](auto& s) { PatchSection32(s, s.import_descriptor_rva + 12, 0xfffffff0); }, nullptr},
+       [](auto& s) { PatchSection32(s, s.importDescriptorRva + 12, 0xfffffff0); }, nullptr},
       {"import library name without terminator",
        [](auto& s) {
          // The name becomes the last bytes of the mapping, none of them zero.
          s.spec.section.resize(MappedSize(s) - kSectionRva, 'A');
-         PatchSection32(s, s.import_descriptor_rva + 12, MappedSize(s) - 16);
+         PatchSection32(s, s.importDescriptorRva + 12, MappedSize(s) - 16);
        },
        nullptr},
       {"import function name without terminator",
        [](auto& s) {
          s.spec.section.resize(MappedSize(s) - kSectionRva, 'B');
-         PatchSection32(s, s.thunk_rva, MappedSize(s) - 10);
+         PatchSection32(s, s.thunkRva, MappedSize(s) - 10);
        },
        nullptr},
-      {"import hint/name outside", [](auto& s) { PatchSection32(s, s.thunk_rva, 0x7fffffff); }, nullptr},
+      {"import hint/name outside", [](auto& s) { PatchSection32(s, s.thunkRva, 0x7fffffff); }, nullptr},
       {"import thunks off the image",
        [](auto& s) {
          s.spec.section.resize(MappedSize(s) - kSectionRva, 'C');
-         PatchSection32(s, s.import_descriptor_rva + 16, MappedSize(s) - 4);
+         PatchSection32(s, s.importDescriptorRva + 16, MappedSize(s) - 4);
        },
        nullptr},
       {"library entry point outside the image",
        [](auto& s) {
          s.spec.characteristics = 0x2002;
-         s.spec.entry_rva = 0x7ffffff0;
+         s.spec.entryRva = 0x7ffffff0;
        },
        nullptr},
   };
@@ -152,19 +152,19 @@ TEST(HandMadeImageTest, MalformedImagesFailWithNothingLeftMapped) {
   const std::vector<std::uint8_t> good = WriteImage(testing::MakeSampleImage().spec);
   for (const MalformedCase& c : MalformedCases()) {
     SampleImage sample = testing::MakeSampleImage();
-    if (c.change_spec) {
-      c.change_spec(sample);
+    if (c.changeSpec) {
+      c.changeSpec(sample);
     }
     std::vector<std::uint8_t> image = WriteImage(sample.spec);
-    if (c.change_bytes) {
-      c.change_bytes(image);
+    if (c.changeBytes) {
+      c.changeBytes(image);
     }
     MemoryLibrary library;
     EXPECT_FALSE(library.Load(image, &FakeResolver)) << c.name;
     EXPECT_EQ(library.ModuleBase(), 0u) << c.name;
     // A reservation the failed load made at the preferred base was given back.
     ASSERT_TRUE(library.Load(good, &FakeResolver)) << c.name;
-    EXPECT_EQ(library.ModuleBase(), sample.spec.image_base) << c.name;
+    EXPECT_EQ(library.ModuleBase(), sample.spec.imageBase) << c.name;
     EXPECT_TRUE(library.Free());
   }
 }
@@ -174,7 +174,7 @@ TEST(HandMadeImageTest, ExportTablesPointingOutsideGiveNoExport) {
   struct Case {
     const char* name;
     Change change;
-    bool ordinal_found;  // the lookup by ordinal does not use the broken table
+    bool ordinalFound;  // the lookup by ordinal does not use the broken table
   };
   const std::vector<Case> cases = {
       {"directory outside",
@@ -183,25 +183,23 @@ TEST(HandMadeImageTest, ExportTablesPointingOutsideGiveNoExport) {
        },
        false},
       {"directory of size 0", [](auto& s) { s.spec.directories[0][1] = 0; }, false},
-      {"no directory entries", [](auto& s) { s.spec.directory_count = 0; }, false},
-      {"function table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 28, 0xfffffffc); },
+      {"no directory entries", [](auto& s) { s.spec.directoryCount = 0; }, false},
+      {"function table outside", [](auto& s) { PatchSection32(s, s.exportDirectoryRva + 28, 0xfffffffc); },
        false},
-      {"function outside", [](auto& s) { PatchSection32(s, s.export_functions_rva, 0x7ffffff0); }, false},
-      {"function address 0", [](auto& s) { PatchSection32(s, s.export_functions_rva, 0); }, false},
+      {"function outside", [](auto& s) { PatchSection32(s, s.exportFunctionsRva, 0x7ffffff0); }, false},
+      {"function address 0", [](auto& s) { PatchSection32(s, s.exportFunctionsRva, 0); }, false},
       {"huge counts",
        [](auto& s) {
-         PatchSection32(s, s.export_directory_rva + 20, 0xffffffff);
-         PatchSection32(s, s.export_directory_rva + 24, 0xffffffff);
-         PatchSection32(s, s.export_directory_rva + 28, 0xfffffffc);
+         PatchSection32(s, s.exportDirectoryRva + 20, 0xffffffff);
+         PatchSection32(s, s.exportDirectoryRva + 24, 0xffffffff);
+         PatchSection32(s, s.exportDirectoryRva + 28, 0xfffffffc);
        },
        false},
-      {"name table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 32, 0xfffffffc); },
+      {"name table outside", [](auto& s) { PatchSection32(s, s.exportDirectoryRva + 32, 0xfffffffc); }, true},
+      {"ordinal table outside", [](auto& s) { PatchSection32(s, s.exportDirectoryRva + 36, 0xfffffffe); },
        true},
-      {"ordinal table outside", [](auto& s) { PatchSection32(s, s.export_directory_rva + 36, 0xfffffffe); },
-       true},
-      {"name outside", [](auto& s) { PatchSection32(s, s.export_names_rva, 0xfffffff0); }, true},
-      {"ordinal index past the functions", [](auto& s) { PatchSection32(s, s.export_ordinals_rva, 1); },
-       true},
+      {"name outside", [](auto& s) { PatchSection32(s, s.exportNamesRva, 0xfffffff0); }, true},
+      {"ordinal index past the functions", [](auto& s) { PatchSection32(s, s.exportOrdinalsRva, 1); }, true},
   };
   for (const Case& c : cases) {
     SampleImage sample = testing::MakeSampleImage();
@@ -209,7 +207,7 @@ TEST(HandMadeImageTest, ExportTablesPointingOutsideGiveNoExport) {
     MemoryLibrary library;
     ASSERT_TRUE(library.Load(WriteImage(sample.spec), &FakeResolver)) << c.name;
     EXPECT_EQ(library.FindExport("Exported"), 0u) << c.name;
-    EXPECT_EQ(library.FindExport("1"), c.ordinal_found ? library.ModuleBase() + sample.function_rva : 0u)
+    EXPECT_EQ(library.FindExport("1"), c.ordinalFound ? library.ModuleBase() + sample.functionRva : 0u)
         << c.name;
     EXPECT_TRUE(library.Free());
   }
@@ -219,11 +217,11 @@ TEST(HandMadeImageTest, AnExportNameRunningToTheEndOfTheImageMatchesNothing) {
   SampleImage sample = testing::MakeSampleImage();
   const std::uint32_t size = MappedSize(sample);
   sample.spec.section.resize(size - kSectionRva, 'E');
-  PatchSection32(sample, sample.export_names_rva, size - 8);  // "EEEEEEEE" with no terminator
+  PatchSection32(sample, sample.exportNamesRva, size - 8);  // "EEEEEEEE" with no terminator
   MemoryLibrary library;
   ASSERT_TRUE(library.Load(WriteImage(sample.spec), &FakeResolver));
   EXPECT_EQ(library.FindExport("EEEEEEEE"), 0u);
-  EXPECT_EQ(library.FindExport("1"), library.ModuleBase() + sample.function_rva);
+  EXPECT_EQ(library.FindExport("1"), library.ModuleBase() + sample.functionRva);
   EXPECT_TRUE(library.Free());
 }
 

@@ -34,15 +34,15 @@ TEST(AttachSkinTest, CallsTheExportWithTheDataItsCountPasswordAndNumbers) {
   ASSERT_TRUE(
       library.Load(fixtures::X64FixtureImage(), &fixtures::ResolveHostImport, fixtures::kResolverValue));
   EXPECT_EQ(AttachSkin(library, kExport, kSkinData, ""), 42);
-  fixtures::Host().skin_result = 7;
+  fixtures::Host().skinResult = 7;
   EXPECT_EQ(AttachSkin(library, kExport, kSkinData, "secret", 5, -6, 2147483647), 7);
-  ASSERT_EQ(fixtures::Host().skin_calls.size(), 2u);
-  const auto& plain = fixtures::Host().skin_calls[0];
+  ASSERT_EQ(fixtures::Host().skinCalls.size(), 2u);
+  const auto& plain = fixtures::Host().skinCalls[0];
   EXPECT_EQ(plain.data, kSkinData.data());  // the caller's bytes, not a copy
   EXPECT_EQ(plain.size, 9);
   EXPECT_EQ(plain.password, "<null>");
   EXPECT_EQ(plain.first + plain.second + plain.third, 0);
-  const auto& full = fixtures::Host().skin_calls[1];
+  const auto& full = fixtures::Host().skinCalls[1];
   EXPECT_EQ(full.password, "secret");
   EXPECT_EQ(full.first, 5);
   EXPECT_EQ(full.second, -6);
@@ -62,7 +62,7 @@ TEST(AttachSkinTest, OnlyTheExactlyNamedExportIsCalled) {
   for (const std::string_view name : {"", "attachskindata", "ATTACHSKINDATA", "AttachSkinDat", "Other"}) {
     EXPECT_EQ(AttachSkin(library, name, kSkinData, ""), 0) << name;
   }
-  EXPECT_TRUE(fixtures::Host().skin_calls.empty());
+  EXPECT_TRUE(fixtures::Host().skinCalls.empty());
   EXPECT_EQ(KeptSkinData().data, kSkinData);  // the data is kept all the same
   EXPECT_TRUE(library.Free());
 }

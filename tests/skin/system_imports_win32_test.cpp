@@ -25,12 +25,12 @@ TEST(SystemImportsTest, ComeFromTheSystemLibraryByNameAndOrdinal) {
   ASSERT_NE(kernel32, nullptr);
   // Look an ordinal up the way the loader will, then use it in the image.
   const testing::SampleImage sample = testing::MakeSampleImage("KERNEL32.dll", "GetTickCount", 1);
-  const auto by_name = reinterpret_cast<std::uintptr_t>(GetProcAddress(kernel32, "GetTickCount"));
-  const auto by_ordinal = reinterpret_cast<std::uintptr_t>(GetProcAddress(kernel32, MAKEINTRESOURCEA(1)));
+  const auto byName = reinterpret_cast<std::uintptr_t>(GetProcAddress(kernel32, "GetTickCount"));
+  const auto byOrdinal = reinterpret_cast<std::uintptr_t>(GetProcAddress(kernel32, MAKEINTRESOURCEA(1)));
   MemoryLibrary library;
   ASSERT_TRUE(library.Load(WriteImage(sample.spec), &Declines));
-  EXPECT_EQ(Thunk(library, sample.thunk_rva), by_name);
-  EXPECT_EQ(Thunk(library, sample.ordinal_thunk_rva), by_ordinal);
+  EXPECT_EQ(Thunk(library, sample.thunkRva), byName);
+  EXPECT_EQ(Thunk(library, sample.ordinalThunkRva), byOrdinal);
   EXPECT_TRUE(library.Free());
 }
 
@@ -54,13 +54,13 @@ TEST(SystemImportsTest, ABareNameIsNeverLookedForBesideTheProgram) {
   CloseHandle(file);
 
   ASSERT_EQ(LoadLibraryA("jiemaplanted.dll"), nullptr);
-  const DWORD default_order = GetLastError();
+  const DWORD defaultOrder = GetLastError();
   SetLastError(0);
   EXPECT_EQ(platform::OpenImportLibrary("jiemaplanted.dll"), nullptr);
-  const DWORD system_only = GetLastError();
+  const DWORD systemOnly = GetLastError();
   DeleteFileA(planted.c_str());
-  EXPECT_NE(default_order, ERROR_MOD_NOT_FOUND);  // the default order found the planted file
-  EXPECT_EQ(system_only, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_NE(defaultOrder, ERROR_MOD_NOT_FOUND);  // the default order found the planted file
+  EXPECT_EQ(systemOnly, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_NE(platform::OpenImportLibrary("kernel32.dll"), nullptr);
 }
 

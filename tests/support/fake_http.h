@@ -17,8 +17,8 @@ struct RecordedRequest {
   int method = 0;
   std::string body;
   std::string headers;
-  int timeout_seconds = 0;
-  bool wanted_headers = false;
+  int timeoutSeconds = 0;
+  bool wantedHeaders = false;
 };
 
 // Request routines that record every request and answer from a script: a fixed queue of replies,

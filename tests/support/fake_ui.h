@@ -25,17 +25,17 @@ class FakeUi : public UiPort {
   void OpenUrl(std::string_view url) override { events.push_back("open:" + std::string(url)); }
   void ShowModal(WindowId window) override {
     events.push_back("modal:" + Name(window));
-    if (on_modal) {
-      on_modal(window);
+    if (onModal) {
+      onModal(window);
     }
   }
   void CloseWindow(WindowId window) override {
     events.push_back("close:" + Name(window));
     closed.push_back(window);
   }
-  void EndProgram(int exit_code) override {
-    events.push_back("end:" + std::to_string(exit_code));
-    ended_with = exit_code;
+  void EndProgram(int exitCode) override {
+    events.push_back("end:" + std::to_string(exitCode));
+    endedWith = exitCode;
   }
   std::string ControlText(WindowId window, std::string_view control) override {
     return controls[{window, std::string(control)}];
@@ -80,8 +80,8 @@ class FakeUi : public UiPort {
   std::vector<std::string> events;
   std::vector<std::string> messages;
   std::vector<WindowId> closed;
-  std::optional<int> ended_with;
-  std::function<void(WindowId)> on_modal;
+  std::optional<int> endedWith;
+  std::function<void(WindowId)> onModal;
   std::map<std::pair<WindowId, std::string>, std::string> controls;
   std::map<std::tuple<WindowId, std::string, int>, std::string> status;
   std::set<std::pair<WindowId, std::string>> disabled;

@@ -18,7 +18,7 @@ namespace jiema::ui::testing {
 void ClientFixture::SetUp() {
   sim::Options options;
   options.sms.kind = sim::SmsSchedule::Kind::kFixed;
-  options.sms.min_ms = options.sms.max_ms = 300;
+  options.sms.minMs = options.sms.maxMs = 300;
   ASSERT_TRUE(sim_.Start(options)) << sim_.LastError();
   static std::atomic<int> serial{0};
   folder_ = std::filesystem::temp_directory_path() /

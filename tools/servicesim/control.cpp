@@ -71,7 +71,7 @@ Reply Post(const Backend& b, const std::string& sub, const std::string& body) {
     return ParseInt(form.Get("order_id"), n) && b.state->ExpireNow(n) ? Ok() : Fail(404, "no live order");
   }
   if (sub == "/version") {
-    b.settings->set_version(form.Get("version"));
+    b.settings->SetVersion(form.Get("version"));
     return Ok();
   }
   if (sub == "/stock") {
@@ -81,7 +81,7 @@ Reply Post(const Backend& b, const std::string& sub, const std::string& body) {
     return Ok();
   }
   if (sub == "/nostock") {
-    b.settings->set_no_stock_message(form.Get("message"));
+    b.settings->SetNoStockMessage(form.Get("message"));
     return Ok();
   }
   return Fail(404, "unknown control path");
@@ -96,12 +96,12 @@ std::string LedgerJson(const std::vector<OrderRecord>& orders) {
   for (const OrderRecord& o : orders) {
     if (o.state == OrderState::kRented)
       ++open;
-    w.BeginObject().MemberInt("order_id", o.order_id).Member("username", o.username);
-    w.MemberInt("platform_id", o.platform_id).Member("project_id", o.project_id).Member("country", o.country);
-    w.Member("phone", o.phone).Member("price", FormatMoney(o.price_cents));
-    w.Member("charged", FormatMoney(o.charged_cents)).Member("state", OrderStateName(o.state));
-    w.Member("sms_code", o.sms_code).MemberInt("polls", o.polls).MemberInt("rented_ms", o.rented_ms);
-    w.MemberInt("ended_ms", o.ended_ms).EndObject();
+    w.BeginObject().MemberInt("order_id", o.orderId).Member("username", o.username);
+    w.MemberInt("platform_id", o.platformId).Member("project_id", o.projectId).Member("country", o.country);
+    w.Member("phone", o.phone).Member("price", FormatMoney(o.priceCents));
+    w.Member("charged", FormatMoney(o.chargedCents)).Member("state", OrderStateName(o.state));
+    w.Member("sms_code", o.smsCode).MemberInt("polls", o.polls).MemberInt("rented_ms", o.rentedMs);
+    w.MemberInt("ended_ms", o.endedMs).EndObject();
   }
   w.EndArray().MemberInt("open", open).EndObject();
   return w.Take();
@@ -111,7 +111,7 @@ std::string RequestLogJson(const std::vector<LoggedRequest>& entries) {
   JsonWriter w;
   w.BeginObject().Key("requests").BeginArray();
   for (const LoggedRequest& e : entries) {
-    w.BeginObject().Key("seq").Int(static_cast<std::int64_t>(e.seq)).MemberInt("time_ms", e.time_ms);
+    w.BeginObject().Key("seq").Int(static_cast<std::int64_t>(e.seq)).MemberInt("time_ms", e.timeMs);
     w.Member("method", e.method).Member("target", e.target).Key("https").Bool(e.https);
     w.Member("fault", e.fault).MemberInt("status", e.status).Key("headers").BeginArray();
     for (const auto& [name, value] : e.headers)
@@ -122,21 +122,21 @@ std::string RequestLogJson(const std::vector<LoggedRequest>& entries) {
   return w.Take();
 }
 
-Reply HandleControl(const Backend& b, const std::string& method, const std::string& sub_path,
+Reply HandleControl(const Backend& b, const std::string& method, const std::string& subPath,
                     const std::string& query, const std::string& body) {
   if (method == "POST")
-    return Post(b, sub_path, body);
+    return Post(b, subPath, body);
   if (method != "GET")
     return Fail(405, "method not allowed");
   const Form params(query);
-  if (sub_path == "/ledger")
+  if (subPath == "/ledger")
     return {200, LedgerJson(b.state->Ledger())};
-  if (sub_path == "/log") {
+  if (subPath == "/log") {
     std::int64_t after = 0;
     ParseInt(params.Get("after"), after);
     return {200, RequestLogJson(b.log->Snapshot(static_cast<std::uint64_t>(after < 0 ? 0 : after)))};
   }
-  if (sub_path == "/balance") {
+  if (subPath == "/balance") {
     const std::string balance = b.state->BalanceOf(params.Get("user"));
     if (balance.empty())
       return Fail(404, "unknown user");

@@ -31,7 +31,7 @@ struct Backend {
 };
 
 // `sub_path` is the path after the prefix, e.g. "/ledger"; `query` the text after "?" (may be empty).
-Reply HandleControl(const Backend& backend, const std::string& method, const std::string& sub_path,
+Reply HandleControl(const Backend& backend, const std::string& method, const std::string& subPath,
                     const std::string& query, const std::string& body);
 
 std::string LedgerJson(const std::vector<OrderRecord>& orders);

@@ -32,7 +32,7 @@ bool ParseLine(const std::string& section, const std::vector<std::string>& f, Ca
     if (!need(4))
       return false;
     a.username = f[0], a.password = f[1], a.email = f[2];
-    if (!ParseMoney(f[3], a.balance_cents))
+    if (!ParseMoney(f[3], a.balanceCents))
       return why = "bad balance", false;
     c.accounts.push_back(a);
   } else if (section == "cardkeys") {
@@ -40,17 +40,17 @@ bool ParseLine(const std::string& section, const std::vector<std::string>& f, Ca
     if (!need(2))
       return false;
     k.key = f[0];
-    if (!ParseMoney(f[1], k.amount_cents))
+    if (!ParseMoney(f[1], k.amountCents))
       return why = "bad amount", false;
-    c.card_keys.push_back(k);
+    c.cardKeys.push_back(k);
   } else if (section == "pools") {
     PoolSeed p;
     if (!need(7))
       return false;
-    if (!ToInt(f[0], p.platform_id) || !IsPanelOnePlatform(p.platform_id))
+    if (!ToInt(f[0], p.platformId) || !IsPanelOnePlatform(p.platformId))
       return why = "bad platform", false;
-    p.country_id = f[1], p.country_name = f[2], p.city = f[3], p.prefix = f[4];
-    if (!ToInt(f[5], p.local_digits) || !ToInt(f[6], p.count))
+    p.countryId = f[1], p.countryName = f[2], p.city = f[3], p.prefix = f[4];
+    if (!ToInt(f[5], p.localDigits) || !ToInt(f[6], p.count))
       return why = "bad number", false;
     c.pools.push_back(p);
   } else if (section == "countries") {
@@ -58,26 +58,26 @@ bool ParseLine(const std::string& section, const std::vector<std::string>& f, Ca
     if (!need(5))
       return false;
     k.code = f[0], k.dial = f[1], k.name = f[2];
-    if (!ToInt(f[3], k.local_digits) || !ToInt(f[4], k.count))
+    if (!ToInt(f[3], k.localDigits) || !ToInt(f[4], k.count))
       return why = "bad number", false;
     c.countries.push_back(k);
   } else if (section == "projects") {
     ProjectSeed p;
     if (!need(5))
       return false;
-    if (!ToInt(f[0], p.platform_id) || (!IsPanelOnePlatform(p.platform_id) && p.platform_id != 3)) {
+    if (!ToInt(f[0], p.platformId) || (!IsPanelOnePlatform(p.platformId) && p.platformId != 3)) {
       return why = "bad platform", false;
     }
-    p.project_id = f[1], p.name = f[2];
+    p.projectId = f[1], p.name = f[2];
     // Platform 3 writes the project id unquoted in its list, so it must be a number.
     std::int64_t numeric = 0;
-    if (p.project_id.empty() || (p.platform_id == 3 && !ParseInt(p.project_id, numeric))) {
+    if (p.projectId.empty() || (p.platformId == 3 && !ParseInt(p.projectId, numeric))) {
       return why = "bad project id", false;
     }
-    if (!ParseMoney(f[3], p.price_cents))
+    if (!ParseMoney(f[3], p.priceCents))
       return why = "bad price", false;
-    p.country_id = f[4];
-    p.sms_template = f.size() > 5 ? f[5] : "【" + p.name + "】您的验证码是{code}，请勿泄露。";
+    p.countryId = f[4];
+    p.smsTemplate = f.size() > 5 ? f[5] : "【" + p.name + "】您的验证码是{code}，请勿泄露。";
     c.projects.push_back(p);
   } else {
     return why = "line outside a known section", false;
@@ -87,17 +87,17 @@ bool ParseLine(const std::string& section, const std::vector<std::string>& f, Ca
 
 }  // namespace
 
-const ProjectSeed* Catalog::FindProject(int platform_id, std::string_view project_id) const {
+const ProjectSeed* Catalog::FindProject(int platformId, std::string_view projectId) const {
   for (const auto& p : projects) {
-    if (p.platform_id == platform_id && p.project_id == project_id)
+    if (p.platformId == platformId && p.projectId == projectId)
       return &p;
   }
   return nullptr;
 }
 
-const PoolSeed* Catalog::FindPool(int platform_id, std::string_view country_id) const {
+const PoolSeed* Catalog::FindPool(int platformId, std::string_view countryId) const {
   for (const auto& p : pools) {
-    if (p.platform_id == platform_id && p.country_id == country_id)
+    if (p.platformId == platformId && p.countryId == countryId)
       return &p;
   }
   return nullptr;
@@ -114,9 +114,9 @@ const CountrySeed* Catalog::FindCountry(std::string_view code) const {
 bool ParseCatalog(std::string_view text, Catalog& out, std::string& error) {
   Catalog c;
   std::string section;
-  int line_no = 0;
+  int lineNo = 0;
   for (const std::string& raw : Split(text, '\n')) {
-    ++line_no;
+    ++lineNo;
     std::string line = raw;
     if (const std::size_t hash = line.find('#'); hash != std::string::npos)
       line.erase(hash);
@@ -126,7 +126,7 @@ bool ParseCatalog(std::string_view text, Catalog& out, std::string& error) {
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       if (close == std::string::npos) {
-        error = "line " + std::to_string(line_no) + ": unclosed section";
+        error = "line " + std::to_string(lineNo) + ": unclosed section";
         return false;
       }
       section = line.substr(1, close - 1);
@@ -137,7 +137,7 @@ bool ParseCatalog(std::string_view text, Catalog& out, std::string& error) {
       fields.push_back(Trim(f));
     std::string why;
     if (!ParseLine(section, fields, c, why)) {
-      error = "line " + std::to_string(line_no) + ": " + why;
+      error = "line " + std::to_string(lineNo) + ": " + why;
       return false;
     }
   }

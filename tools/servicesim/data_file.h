@@ -11,46 +11,46 @@ namespace jiema::sim {
 
 struct AccountSeed {
   std::string username, password, email;
-  std::int64_t balance_cents = 0;
+  std::int64_t balanceCents = 0;
 };
 
 struct CardKeySeed {
   std::string key;
-  std::int64_t amount_cents = 0;
+  std::int64_t amountCents = 0;
 };
 
 // A pool of numbers of one panel-one platform in one country.
 struct PoolSeed {
-  int platform_id = 0;
-  std::string country_id, country_name, city, prefix;
-  int local_digits = 8;
+  int platformId = 0;
+  std::string countryId, countryName, city, prefix;
+  int localDigits = 8;
   int count = 0;
 };
 
 // A country of platform 3; its numbers are "+" dial code and local digits.
 struct CountrySeed {
   std::string code, dial, name;
-  int local_digits = 10;
+  int localDigits = 10;
   int count = 0;
 };
 
 struct ProjectSeed {
-  int platform_id = 0;
-  std::string project_id, name;
-  std::int64_t price_cents = 0;
-  std::string country_id;    // platforms 2, 8, 9, 10: the pool the project rents from
-  std::string sms_template;  // "{code}" stands for the code
+  int platformId = 0;
+  std::string projectId, name;
+  std::int64_t priceCents = 0;
+  std::string countryId;    // platforms 2, 8, 9, 10: the pool the project rents from
+  std::string smsTemplate;  // "{code}" stands for the code
 };
 
 struct Catalog {
   std::vector<AccountSeed> accounts;
-  std::vector<CardKeySeed> card_keys;
+  std::vector<CardKeySeed> cardKeys;
   std::vector<PoolSeed> pools;
   std::vector<CountrySeed> countries;
   std::vector<ProjectSeed> projects;
 
-  const ProjectSeed* FindProject(int platform_id, std::string_view project_id) const;
-  const PoolSeed* FindPool(int platform_id, std::string_view country_id) const;
+  const ProjectSeed* FindProject(int platformId, std::string_view projectId) const;
+  const PoolSeed* FindPool(int platformId, std::string_view countryId) const;
   const CountrySeed* FindCountry(std::string_view code) const;
 };
 

@@ -13,7 +13,7 @@ namespace {
 struct Route {
   std::string_view path;
   std::string_view method;
-  bool needs_token;
+  bool needsToken;
 };
 
 constexpr std::array<Route, 11> kRoutes{{
@@ -107,7 +107,7 @@ Reply HandleServiceRequest(ServiceState& state, const RuntimeSettings& settings,
   if (request.method != route->method)
     return {405, reply::Message(405, "Method Not Allowed")};
   std::string user;
-  if (route->needs_token) {
+  if (route->needsToken) {
     constexpr std::string_view kBearer = "Bearer ";
     const std::string& auth = request.authorization;
     if (auth.compare(0, kBearer.size(), kBearer) != 0 ||

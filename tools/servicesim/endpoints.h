@@ -23,28 +23,28 @@ struct Reply {
 // Settings that the control interface may change while the service runs.
 class RuntimeSettings {
  public:
-  RuntimeSettings(std::string version, std::string no_stock)
-      : version_(std::move(version)), no_stock_(std::move(no_stock)) {}
+  RuntimeSettings(std::string version, std::string noStock)
+      : version_(std::move(version)), noStock_(std::move(noStock)) {}
   std::string version() const {
     std::lock_guard lock(mu_);
     return version_;
   }
-  std::string no_stock_message() const {
+  std::string NoStockMessage() const {
     std::lock_guard lock(mu_);
-    return no_stock_;
+    return noStock_;
   }
-  void set_version(std::string v) {
+  void SetVersion(std::string v) {
     std::lock_guard lock(mu_);
     version_ = std::move(v);
   }
-  void set_no_stock_message(std::string m) {
+  void SetNoStockMessage(std::string m) {
     std::lock_guard lock(mu_);
-    no_stock_ = std::move(m);
+    noStock_ = std::move(m);
   }
 
  private:
   mutable std::mutex mu_;
-  std::string version_, no_stock_;
+  std::string version_, noStock_;
 };
 
 struct ServiceRequest {

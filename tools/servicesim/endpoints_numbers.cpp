@@ -38,7 +38,7 @@ Reply HandleProject(ServiceState& state, const std::string& body) {
   const std::string key = form.Get("key");
   std::vector<const ProjectSeed*> found;
   for (const ProjectSeed& p : state.catalog().projects) {
-    if (p.platform_id == platform && (key.empty() || ContainsNoCase(p.name, key) || p.project_id == key)) {
+    if (p.platformId == platform && (key.empty() || ContainsNoCase(p.name, key) || p.projectId == key)) {
       found.push_back(&p);
     }
   }
@@ -65,23 +65,23 @@ Reply HandleGetPhone(ServiceState& state, const RuntimeSettings& settings, const
   const Form form(body);  // UTF-8 values
   RentRequest request;
   request.username = user;
-  if (!ReadPlatform(form, request.platform_id))
+  if (!ReadPlatform(form, request.platformId))
     return {200, reply::Message(400, kNoPlatform)};
-  request.project_id = form.Get("project_id");
+  request.projectId = form.Get("project_id");
   request.country = form.Get("cny");
   request.phone = form.Get("phone");
   RentOutcome out;
   switch (state.Rent(request, out)) {
     case RentResult::kOk:
-      if (request.platform_id == 3)
-        return {200, reply::PhonePlatform3(out.order.order_id, out.order.phone, out.order.country)};
-      return {200, reply::PhonePanelOne(out.order.phone, out.city, out.order.order_id)};
+      if (request.platformId == 3)
+        return {200, reply::PhonePlatform3(out.order.orderId, out.order.phone, out.order.country)};
+      return {200, reply::PhonePanelOne(out.order.phone, out.city, out.order.orderId)};
     case RentResult::kUnknownPlatform:
       return {200, reply::Message(400, kNoPlatform)};
     case RentResult::kUnknownProject:
       return {200, reply::Message(400, "项目不存在")};
     case RentResult::kNoStock:
-      return {200, reply::Message(400, settings.no_stock_message())};
+      return {200, reply::Message(400, settings.NoStockMessage())};
     case RentResult::kLowBalance:
       return {200, reply::Message(400, "余额不足，请充值")};
     case RentResult::kPhoneUnavailable:
@@ -94,16 +94,16 @@ Reply HandleGetPhone(ServiceState& state, const RuntimeSettings& settings, const
 
 Reply HandleGetMessage(ServiceState& state, const std::string& user, const std::string& body) {
   const Form form(body);  // UTF-8 values
-  std::int64_t order_id = 0;
+  std::int64_t orderId = 0;
   PollOutcome out;
   PollResult result = PollResult::kUnknownOrder;
-  if (ParseInt(form.Get("order_id"), order_id))
-    result = state.Poll(user, order_id, form.Get("phone"), out);
+  if (ParseInt(form.Get("order_id"), orderId))
+    result = state.Poll(user, orderId, form.Get("phone"), out);
   switch (result) {
     case PollResult::kDelivered:
-      if (out.order.platform_id == 3)
-        return {200, reply::SmsPlatform3(out.order.sms_code, out.sms_text)};
-      return {200, reply::SmsPanelOne(out.order.sms_code, out.sms_text)};
+      if (out.order.platformId == 3)
+        return {200, reply::SmsPlatform3(out.order.smsCode, out.smsText)};
+      return {200, reply::SmsPanelOne(out.order.smsCode, out.smsText)};
     case PollResult::kWaiting:
       return {200, reply::Message(201, "等待短信中")};
     case PollResult::kReleased:

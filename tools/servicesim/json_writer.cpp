@@ -101,8 +101,8 @@ std::string JsonEscape(std::string_view utf8) {
 }
 
 void JsonWriter::BeforeValue() {
-  if (after_key_) {
-    after_key_ = false;
+  if (afterKey_) {
+    afterKey_ = false;
     return;
   }
   if (!first_.empty()) {
@@ -143,7 +143,7 @@ JsonWriter& JsonWriter::Key(std::string_view name) {
   out_ += '"';
   out_ += JsonEscape(name);
   out_ += "\":";
-  after_key_ = true;
+  afterKey_ = true;
   return *this;
 }
 
@@ -155,9 +155,9 @@ JsonWriter& JsonWriter::String(std::string_view utf8) {
   return *this;
 }
 
-JsonWriter& JsonWriter::Raw(std::string_view number_text) {
+JsonWriter& JsonWriter::Raw(std::string_view numberText) {
   BeforeValue();
-  out_ += number_text;
+  out_ += numberText;
   return *this;
 }
 

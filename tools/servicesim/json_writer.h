@@ -19,7 +19,7 @@ class JsonWriter {
   JsonWriter& EndArray();
   JsonWriter& Key(std::string_view name);
   JsonWriter& String(std::string_view utf8);
-  JsonWriter& Raw(std::string_view number_text);  // a number or literal, written as it stands
+  JsonWriter& Raw(std::string_view numberText);  // a number or literal, written as it stands
   JsonWriter& Int(std::int64_t value);
   JsonWriter& Null();
   JsonWriter& Bool(bool value);
@@ -35,7 +35,7 @@ class JsonWriter {
   void BeforeValue();
   std::string out_;
   std::vector<bool> first_;  // per open container: no element written yet
-  bool after_key_ = false;
+  bool afterKey_ = false;
 };
 
 // The escaped form of a UTF-8 text, without the surrounding quotes. Bytes that are not valid UTF-8

@@ -71,24 +71,24 @@ int main(int argc, char** argv) {
     } else if (a == "--port") {
       ok = ToInt(v, n) && n >= 0 && n < 65536, opt.port = static_cast<int>(n);
     } else if (a == "--https-port") {
-      ok = ToInt(v, n) && n >= 0 && n < 65536, opt.https = true, opt.https_port = static_cast<int>(n);
+      ok = ToInt(v, n) && n >= 0 && n < 65536, opt.https = true, opt.httpsPort = static_cast<int>(n);
     } else if (a == "--cert-out") {
-      opt.cert_out = v;
+      opt.certOut = v;
     } else if (a == "--data") {
-      opt.data_file = v;
+      opt.dataFile = v;
     } else if (a == "--sms-delay") {
       ok = jiema::sim::ParseSmsSchedule(v, opt.sms);
     } else if (a == "--seed") {
       ok = ToInt(v, n), opt.seed = static_cast<std::uint64_t>(n);
     } else if (a == "--accept-version") {
-      opt.accepted_version = v;
+      opt.acceptedVersion = v;
     } else if (a == "--no-stock-message") {
-      opt.no_stock_message = v;
+      opt.noStockMessage = v;
     } else if (a == "--order-ttl") {
-      ok = ToInt(v, n) && n > 0 && n < 86'400'000, opt.order_ttl_ms = static_cast<int>(n);
+      ok = ToInt(v, n) && n > 0 && n < 86'400'000, opt.orderTtlMs = static_cast<int>(n);
     } else if (a == "--control-prefix") {
-      opt.control_prefix = v;
-      ok = !opt.control_prefix.empty() && opt.control_prefix[0] == '/' && opt.control_prefix != "/api";
+      opt.controlPrefix = v;
+      ok = !opt.controlPrefix.empty() && opt.controlPrefix[0] == '/' && opt.controlPrefix != "/api";
     } else if (a == "--fault") {
       jiema::sim::FaultRule rule;
       ok = jiema::sim::ParseFaultRule(v, rule);
@@ -106,11 +106,11 @@ int main(int argc, char** argv) {
   }
 
   // Block the stop signals before any thread starts, so that only sigwait below receives them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   jiema::sim::Simulator sim;
   if (!sim.Start(opt)) {
@@ -121,10 +121,10 @@ int main(int argc, char** argv) {
   if (opt.https)
     std::printf("https on https://%s:%d\n", opt.host.c_str(), sim.HttpsPort());
   if (opt.control)
-    std::printf("control interface under %s\n", opt.control_prefix.c_str());
+    std::printf("control interface under %s\n", opt.controlPrefix.c_str());
   std::fflush(stdout);
   int sig = 0;
-  sigwait(&stop_signals, &sig);
+  sigwait(&stopSignals, &sig);
   sim.Stop();
   return 0;
 }

@@ -16,8 +16,8 @@ JsonWriter Envelope(int code, std::string_view message) {
 
 }  // namespace
 
-std::string Message(int code, std::string_view message_utf8) {
-  JsonWriter w = Envelope(code, message_utf8);
+std::string Message(int code, std::string_view messageUtf8) {
+  JsonWriter w = Envelope(code, messageUtf8);
   w.Key("data").Null().EndObject();
   return w.Take();
 }
@@ -32,7 +32,7 @@ std::string LoginOk(const std::string& token, const AccountView& account) {
   JsonWriter w = Envelope(200, "登录成功");
   w.Key("data").BeginObject();
   w.Member("token", token).Member("username", account.username).Member("email", account.email);
-  w.Member("balance", FormatMoney(account.balance_cents));
+  w.Member("balance", FormatMoney(account.balanceCents));
   w.EndObject().EndObject();
   return w.Take();
 }
@@ -46,14 +46,14 @@ std::string RegisterOk(const std::string& username, const std::string& email) {
 std::string InfoOk(const AccountView& account) {
   JsonWriter w = Envelope(200, kFetched);
   w.Key("data").BeginObject().Member("username", account.username).Member("email", account.email);
-  w.Member("balance", FormatMoney(account.balance_cents)).EndObject().EndObject();
+  w.Member("balance", FormatMoney(account.balanceCents)).EndObject().EndObject();
   return w.Take();
 }
 
-std::string RechargeOk(std::int64_t amount_cents, std::int64_t balance_cents) {
+std::string RechargeOk(std::int64_t amountCents, std::int64_t balanceCents) {
   JsonWriter w = Envelope(200, "充值成功");
-  w.Key("data").BeginObject().Member("amount", FormatMoney(amount_cents));
-  w.Member("balance", FormatMoney(balance_cents)).EndObject().EndObject();
+  w.Key("data").BeginObject().Member("amount", FormatMoney(amountCents));
+  w.Member("balance", FormatMoney(balanceCents)).EndObject().EndObject();
   return w.Take();
 }
 
@@ -61,10 +61,10 @@ std::string ProjectsPanelOne(const std::vector<const ProjectSeed*>& projects, co
   JsonWriter w = Envelope(200, kFetched);
   w.Key("data").BeginArray();
   for (const ProjectSeed* p : projects) {
-    const PoolSeed* pool = catalog.FindPool(p->platform_id, p->country_id);
-    w.BeginObject().Member("project_id", p->project_id).Member("name", p->name);
-    w.Member("country_id", p->country_id).Member("country_name", pool != nullptr ? pool->country_name : "");
-    w.Key("price").Raw(FormatPriceNumber(p->price_cents)).EndObject();
+    const PoolSeed* pool = catalog.FindPool(p->platformId, p->countryId);
+    w.BeginObject().Member("project_id", p->projectId).Member("name", p->name);
+    w.Member("country_id", p->countryId).Member("country_name", pool != nullptr ? pool->countryName : "");
+    w.Key("price").Raw(FormatPriceNumber(p->priceCents)).EndObject();
   }
   w.EndArray().EndObject();
   return w.Take();
@@ -75,8 +75,8 @@ std::string ProjectsPlatform3(const std::vector<const ProjectSeed*>& projects) {
   w.Key("data").BeginArray();
   int id = 0;
   for (const ProjectSeed* p : projects) {
-    w.BeginObject().MemberInt("id", ++id).Key("project_id").Raw(p->project_id).Member("name", p->name);
-    w.Member("price", FormatMoney(p->price_cents)).EndObject();
+    w.BeginObject().MemberInt("id", ++id).Key("project_id").Raw(p->projectId).Member("name", p->name);
+    w.Member("price", FormatMoney(p->priceCents)).EndObject();
   }
   w.EndArray().EndObject();
   return w.Take();
@@ -94,18 +94,18 @@ std::string Countries(const std::vector<const CountrySeed*>& countries) {
   return w.Take();
 }
 
-std::string PhonePanelOne(const std::string& phone, const std::string& city, std::int64_t order_id) {
+std::string PhonePanelOne(const std::string& phone, const std::string& city, std::int64_t orderId) {
   JsonWriter w = Envelope(200, kFetched);
-  w.Key("data").BeginObject().Member("phone", phone).Member("city", city).MemberInt("order_id", order_id);
+  w.Key("data").BeginObject().Member("phone", phone).Member("city", city).MemberInt("order_id", orderId);
   w.EndObject().EndObject();
   return w.Take();
 }
 
-std::string PhonePlatform3(std::int64_t order_id, const std::string& phone, const std::string& country) {
+std::string PhonePlatform3(std::int64_t orderId, const std::string& phone, const std::string& country) {
   JsonWriter w = Envelope(200, kFetched);
   w.Key("data")
       .BeginObject()
-      .MemberInt("order_id", order_id)
+      .MemberInt("order_id", orderId)
       .Member("phone", phone)
       .Member("country", country);
   w.EndObject().EndObject();

@@ -14,13 +14,13 @@
 namespace jiema::sim::reply {
 
 // {"code":C,"message":M,"data":null}: a refusal or a plain acknowledgement.
-std::string Message(int code, std::string_view message_utf8);
+std::string Message(int code, std::string_view messageUtf8);
 std::string Version(std::string_view version);
 // token, email and balance quoted: read between `token":"`, `email":"`, `balance":"` and `"`.
 std::string LoginOk(const std::string& token, const AccountView& account);
 std::string RegisterOk(const std::string& username, const std::string& email);
 std::string InfoOk(const AccountView& account);
-std::string RechargeOk(std::int64_t amount_cents, std::int64_t balance_cents);
+std::string RechargeOk(std::int64_t amountCents, std::int64_t balanceCents);
 // Platforms 2, 8, 9, 10: flat objects {"project_id":"..","name":"..","country_id":"..","country_name":"..",
 // "price":1.5}: project_id quoted and followed by another member, name before country_name, country_id
 // followed by another quoted member, price unquoted and last.
@@ -31,9 +31,9 @@ std::string ProjectsPlatform3(const std::vector<const ProjectSeed*>& projects);
 // {"id":N,"name":"美国","cuy":"US","dial":"1"}: name followed by `",`, the code in cuy.
 std::string Countries(const std::vector<const CountrySeed*>& countries);
 // Panel one: digits-only phone, city, and order_id unquoted as the last member before "}".
-std::string PhonePanelOne(const std::string& phone, const std::string& city, std::int64_t order_id);
+std::string PhonePanelOne(const std::string& phone, const std::string& city, std::int64_t orderId);
 // Platform 3: order_id unquoted and followed by ",", phone with a leading "+".
-std::string PhonePlatform3(std::int64_t order_id, const std::string& phone, const std::string& country);
+std::string PhonePlatform3(std::int64_t orderId, const std::string& phone, const std::string& country);
 // Panel one: "获取成功" in the envelope (whose code is unquoted, so `code":"` and `","message":"` first
 // match inside data), then data {"code":"123456","message":"SMS text"}.
 std::string SmsPanelOne(const std::string& code, const std::string& text);

@@ -4,17 +4,17 @@ namespace jiema::sim {
 
 void RequestLog::Append(LoggedRequest entry) {
   std::lock_guard lock(mu_);
-  entry.seq = next_seq_++;
+  entry.seq = nextSeq_++;
   entries_.push_back(std::move(entry));
   while (entries_.size() > limit_)
     entries_.pop_front();
 }
 
-std::vector<LoggedRequest> RequestLog::Snapshot(std::uint64_t after_seq) const {
+std::vector<LoggedRequest> RequestLog::Snapshot(std::uint64_t afterSeq) const {
   std::lock_guard lock(mu_);
   std::vector<LoggedRequest> out;
   for (const auto& e : entries_) {
-    if (e.seq > after_seq)
+    if (e.seq > afterSeq)
       out.push_back(e);
   }
   return out;

@@ -14,14 +14,14 @@ class RequestLog {
  public:
   explicit RequestLog(std::size_t limit) : limit_(limit) {}
   void Append(LoggedRequest entry);  // assigns seq
-  std::vector<LoggedRequest> Snapshot(std::uint64_t after_seq = 0) const;
+  std::vector<LoggedRequest> Snapshot(std::uint64_t afterSeq = 0) const;
   void Clear();
 
  private:
   const std::size_t limit_;
   mutable std::mutex mu_;
   std::deque<LoggedRequest> entries_;
-  std::uint64_t next_seq_ = 1;
+  std::uint64_t nextSeq_ = 1;
 };
 
 }  // namespace jiema::sim

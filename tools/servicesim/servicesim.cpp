@@ -48,21 +48,21 @@ struct Simulator::Impl {
   std::unique_ptr<sim::RequestLog> requests;
   std::unique_ptr<HttpListener> http;
   std::unique_ptr<HttpsListener> https;
-  std::thread http_thread, https_thread;
+  std::thread httpThread, httpsThread;
   std::unique_ptr<TestCertificate> cert;
   StopSignal stop;
-  int port = 0, https_port = 0;
+  int port = 0, httpsPort = 0;
   bool running = false;
   std::string error;
 
   Backend backend() { return Backend{state.get(), settings.get(), faults.get(), requests.get()}; }
-  void Handle(const httplib::Request& req, httplib::Response& res, bool over_tls);
+  void Handle(const httplib::Request& req, httplib::Response& res, bool overTls);
   template <class Server>
-  bool Listen(Server& server, int wanted_port, int& bound, std::thread& thread);
+  bool Listen(Server& server, int wantedPort, int& bound, std::thread& thread);
 };
 
-void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res, bool over_tls) {
-  const std::string& prefix = opt.control_prefix;
+void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res, bool overTls) {
+  const std::string& prefix = opt.controlPrefix;
   if (opt.control && req.path.size() > prefix.size() && req.path.compare(0, prefix.size(), prefix) == 0 &&
       req.path[prefix.size()] == '/') {
     const std::size_t q = req.target.find('?');
@@ -74,10 +74,10 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
     return;
   }
   LoggedRequest entry;
-  entry.time_ms = state->NowMs();
+  entry.timeMs = state->NowMs();
   entry.method = req.method;
   entry.target = req.target;
-  entry.https = over_tls;
+  entry.https = overTls;
   entry.body = req.body;
   for (const auto& [name, value] : req.headers) {
     // The HTTP library adds the connection's addresses as pseudo headers; they were not sent.
@@ -111,22 +111,22 @@ void Simulator::Impl::Handle(const httplib::Request& req, httplib::Response& res
 }
 
 template <class Server>
-bool Simulator::Impl::Listen(Server& server, int wanted_port, int& bound, std::thread& thread) {
+bool Simulator::Impl::Listen(Server& server, int wantedPort, int& bound, std::thread& thread) {
   const int threads = opt.threads < 1 ? 1 : opt.threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  server.set_keep_alive_timeout(opt.keep_alive_timeout_s);
+  server.set_keep_alive_timeout(opt.keepAliveTimeoutS);
   server.set_keep_alive_max_count(1000);
   server.set_tcp_nodelay(true);
-  constexpr bool tls = std::is_same_v<Server, HttpsListener>;
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, tls); };
+  constexpr bool kTls = std::is_same_v<Server, HttpsListener>;
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, kTls); };
   server.Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
-  if (wanted_port == 0) {
+  if (wantedPort == 0) {
     bound = server.bind_to_any_port(opt.host);
   } else {
-    bound = server.bind_to_port(opt.host, wanted_port) ? wanted_port : -1;
+    bound = server.bind_to_port(opt.host, wantedPort) ? wantedPort : -1;
   }
   if (bound <= 0) {
-    error = "cannot bind " + opt.host + ":" + std::to_string(wanted_port);
+    error = "cannot bind " + opt.host + ":" + std::to_string(wantedPort);
     bound = 0;
     return false;
   }
@@ -134,8 +134,8 @@ bool Simulator::Impl::Listen(Server& server, int wanted_port, int& bound, std::t
   thread = std::thread([&server] { server.listen_after_bind(); });
   // Requests that arrive before the accept loop runs wait in the backlog; this only makes Port()
   // mean "accepting" for callers that probe with a short time-out.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!server.is_running() && std::chrono::steady_clock::now() < give_up)
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!server.is_running() && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::yield();
   return true;
 }
@@ -153,23 +153,22 @@ bool Simulator::Start(const Options& options) {
     return false;
   }
   Catalog catalog;
-  const bool loaded = options.data_file.empty() ? ParseCatalog(BuiltInDemoData(), catalog, m.error)
-                                                : LoadCatalogFile(options.data_file, catalog, m.error);
+  const bool loaded = options.dataFile.empty() ? ParseCatalog(BuiltInDemoData(), catalog, m.error)
+                                               : LoadCatalogFile(options.dataFile, catalog, m.error);
   if (!loaded)
     return false;
   // A client that drops the connection must not kill the process with SIGPIPE while we write to it.
   std::signal(SIGPIPE, SIG_IGN);
   m.opt = options;
-  m.state =
-      std::make_unique<ServiceState>(std::move(catalog), options.seed, options.sms, options.order_ttl_ms);
-  m.settings = std::make_unique<RuntimeSettings>(options.accepted_version, options.no_stock_message);
+  m.state = std::make_unique<ServiceState>(std::move(catalog), options.seed, options.sms, options.orderTtlMs);
+  m.settings = std::make_unique<RuntimeSettings>(options.acceptedVersion, options.noStockMessage);
   m.faults = std::make_unique<FaultInjector>(options.seed);
   m.faults->SetRules(options.faults);
-  m.requests = std::make_unique<sim::RequestLog>(options.request_log_limit);
+  m.requests = std::make_unique<sim::RequestLog>(options.requestLogLimit);
   m.stop.Reset();
   m.error.clear();
   m.http = std::make_unique<HttpListener>();
-  if (!m.Listen(*m.http, options.port, m.port, m.http_thread)) {
+  if (!m.Listen(*m.http, options.port, m.port, m.httpThread)) {
     m.http.reset();
     return false;
   }
@@ -181,7 +180,7 @@ bool Simulator::Start(const Options& options) {
       return false;
     }
     m.https = std::make_unique<HttpsListener>(m.cert->cert, m.cert->key);
-    if (!m.https->is_valid() || !m.Listen(*m.https, options.https_port, m.https_port, m.https_thread)) {
+    if (!m.https->is_valid() || !m.Listen(*m.https, options.httpsPort, m.httpsPort, m.httpsThread)) {
       if (m.error.empty())
         m.error = "cannot set up TLS";
       const std::string why = m.error;
@@ -189,8 +188,8 @@ bool Simulator::Start(const Options& options) {
       m.error = why;
       return false;
     }
-    if (!options.cert_out.empty()) {
-      std::ofstream(options.cert_out, std::ios::binary) << m.cert->pem;
+    if (!options.certOut.empty()) {
+      std::ofstream(options.certOut, std::ios::binary) << m.cert->pem;
     }
   }
   return true;
@@ -203,14 +202,14 @@ void Simulator::Stop() {
     m.http->stop();
   if (m.https)
     m.https->stop();
-  if (m.http_thread.joinable())
-    m.http_thread.join();
-  if (m.https_thread.joinable())
-    m.https_thread.join();
+  if (m.httpThread.joinable())
+    m.httpThread.join();
+  if (m.httpsThread.joinable())
+    m.httpsThread.join();
   m.http.reset();
   m.https.reset();
   m.running = false;
-  m.port = m.https_port = 0;
+  m.port = m.httpsPort = 0;
 }
 
 bool Simulator::Running() const {
@@ -223,7 +222,7 @@ int Simulator::Port() const {
   return impl_->port;
 }
 int Simulator::HttpsPort() const {
-  return impl_->https_port;
+  return impl_->httpsPort;
 }
 std::string Simulator::CertificatePem() const {
   return impl_->cert ? impl_->cert->pem : std::string();
@@ -246,8 +245,8 @@ void Simulator::SetFaults(const std::vector<FaultRule>& rules) {
 void Simulator::ClearFaults() {
   SetFaults({});
 }
-bool Simulator::DeliverNow(std::int64_t order_id) {
-  return impl_->state && impl_->state->DeliverNow(order_id);
+bool Simulator::DeliverNow(std::int64_t orderId) {
+  return impl_->state && impl_->state->DeliverNow(orderId);
 }
 bool Simulator::DeliverNowByPhone(const std::string& phone) {
   return impl_->state && impl_->state->DeliverNowByPhone(phone);
@@ -256,26 +255,26 @@ void Simulator::SetSmsSchedule(const SmsSchedule& schedule) {
   if (impl_->state)
     impl_->state->SetDefaultSchedule(schedule);
 }
-bool Simulator::SetOrderSmsSchedule(std::int64_t order_id, const SmsSchedule& schedule) {
-  return impl_->state && impl_->state->SetOrderSchedule(order_id, schedule);
+bool Simulator::SetOrderSmsSchedule(std::int64_t orderId, const SmsSchedule& schedule) {
+  return impl_->state && impl_->state->SetOrderSchedule(orderId, schedule);
 }
-bool Simulator::ExpireNow(std::int64_t order_id) {
-  return impl_->state && impl_->state->ExpireNow(order_id);
+bool Simulator::ExpireNow(std::int64_t orderId) {
+  return impl_->state && impl_->state->ExpireNow(orderId);
 }
 void Simulator::SetAcceptedVersion(const std::string& version) {
   if (impl_->settings)
-    impl_->settings->set_version(version);
+    impl_->settings->SetVersion(version);
 }
-void Simulator::SetNoStockMessage(const std::string& message_utf8) {
+void Simulator::SetNoStockMessage(const std::string& messageUtf8) {
   if (impl_->settings)
-    impl_->settings->set_no_stock_message(message_utf8);
+    impl_->settings->SetNoStockMessage(messageUtf8);
 }
 std::string Simulator::BalanceOf(const std::string& username) const {
   return impl_->state ? impl_->state->BalanceOf(username) : std::string();
 }
-void Simulator::SetStockEnabled(int platform_id, bool enabled) {
+void Simulator::SetStockEnabled(int platformId, bool enabled) {
   if (impl_->state)
-    impl_->state->SetStockEnabled(platform_id, enabled);
+    impl_->state->SetStockEnabled(platformId, enabled);
 }
 
 }  // namespace jiema::sim

@@ -51,17 +51,17 @@ class Simulator {
   void SetFaults(const std::vector<FaultRule>& rules);  // replaces every rule; counters restart
   void ClearFaults();
   // Makes the SMS of an order (by order id, or the newest live order of a phone) due now.
-  bool DeliverNow(std::int64_t order_id);
+  bool DeliverNow(std::int64_t orderId);
   bool DeliverNowByPhone(const std::string& phone);
   // Default schedule for orders rented from now on; and the schedule of one live order.
   void SetSmsSchedule(const SmsSchedule& schedule);
-  bool SetOrderSmsSchedule(std::int64_t order_id, const SmsSchedule& schedule);
-  bool ExpireNow(std::int64_t order_id);
+  bool SetOrderSmsSchedule(std::int64_t orderId, const SmsSchedule& schedule);
+  bool ExpireNow(std::int64_t orderId);
   void SetAcceptedVersion(const std::string& version);
-  void SetNoStockMessage(const std::string& message_utf8);
+  void SetNoStockMessage(const std::string& messageUtf8);
   std::string BalanceOf(const std::string& username) const;  // "12.50", empty for an unknown user
   // Makes a number pool empty (or refills it), to test the no-stock reply.
-  void SetStockEnabled(int platform_id, bool enabled);
+  void SetStockEnabled(int platformId, bool enabled);
 
  private:
   struct Impl;

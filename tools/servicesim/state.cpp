@@ -29,17 +29,17 @@ std::string NewToken(std::uint64_t counter) {
 
 }  // namespace
 
-ServiceState::ServiceState(Catalog catalog, std::uint64_t seed, SmsSchedule sms, int order_ttl_ms)
+ServiceState::ServiceState(Catalog catalog, std::uint64_t seed, SmsSchedule sms, int orderTtlMs)
     : catalog_(std::move(catalog)),
       seed_(seed),
-      ttl_ms_(order_ttl_ms),
+      ttlMs_(orderTtlMs),
       start_(std::chrono::steady_clock::now()),
-      default_sms_(sms) {
+      defaultSms_(sms) {
   for (const auto& a : catalog_.accounts) {
-    accounts_[a.username] = Account{a.password, a.email, a.balance_cents, 0};
+    accounts_[a.username] = Account{a.password, a.email, a.balanceCents, 0};
   }
-  for (const auto& k : catalog_.card_keys)
-    card_keys_[k.key] = k.amount_cents;
+  for (const auto& k : catalog_.cardKeys)
+    cardKeys_[k.key] = k.amountCents;
   BuildPools();
 }
 
@@ -57,12 +57,12 @@ void ServiceState::BuildPools() {
     }
   };
   for (const auto& p : catalog_.pools)
-    fill(p.platform_id, p.country_id, p.prefix, p.local_digits, p.count, p.city);
+    fill(p.platformId, p.countryId, p.prefix, p.localDigits, p.count, p.city);
   for (const auto& c : catalog_.countries)
-    fill(3, c.code, "+" + c.dial, c.local_digits, c.count, c.name);
+    fill(3, c.code, "+" + c.dial, c.localDigits, c.count, c.name);
   for (auto& [key, pool] : pools_) {
     for (Slot& s : pool.slots)
-      slot_by_number_[std::to_string(key.first) + "|" + s.phone] = &s;
+      slotByNumber_[std::to_string(key.first) + "|" + s.phone] = &s;
   }
 }
 
@@ -86,7 +86,7 @@ LoginResult ServiceState::Login(const std::string& user, const std::string& pass
     return LoginResult::kUnknownUser;
   if (it->second.password != password)
     return LoginResult::kWrongPassword;
-  token = NewToken(++token_counter_);
+  token = NewToken(++tokenCounter_);
   tokens_[token] = it->first;
   view = AccountView{it->first, it->second.email, it->second.balance};
   return LoginResult::kOk;
@@ -128,17 +128,17 @@ RechargeResult ServiceState::Recharge(const std::string& username, const std::st
   if (key.empty())
     return RechargeResult::kEmptyKey;
   std::lock_guard lock(mu_);
-  if (used_keys_.count(key) != 0)
+  if (usedKeys_.count(key) != 0)
     return RechargeResult::kUsedKey;
-  const auto k = card_keys_.find(key);
+  const auto k = cardKeys_.find(key);
   const auto a = accounts_.find(username);
-  if (k == card_keys_.end() || a == accounts_.end())
+  if (k == cardKeys_.end() || a == accounts_.end())
     return RechargeResult::kUnknownKey;
   amount = k->second;
   a->second.balance += amount;
   balance = a->second.balance;
-  used_keys_.insert(key);
-  card_keys_.erase(k);
+  usedKeys_.insert(key);
+  cardKeys_.erase(k);
   return RechargeResult::kOk;
 }
 

@@ -23,7 +23,7 @@ namespace jiema::sim {
 
 struct AccountView {
   std::string username, email;
-  std::int64_t balance_cents = 0;
+  std::int64_t balanceCents = 0;
 };
 
 enum class LoginResult { kOk, kUnknownUser, kWrongPassword };
@@ -43,8 +43,8 @@ enum class ReleaseResult { kOk, kNoOrder, kAlreadyDelivered };
 
 struct RentRequest {
   std::string username;
-  int platform_id = 0;
-  std::string project_id;
+  int platformId = 0;
+  std::string projectId;
   std::string country;  // country id (panel one) or code (platform 3); empty = any
   std::string phone;    // a specified number to rent again; empty = any
 };
@@ -56,12 +56,12 @@ struct RentOutcome {
 
 struct PollOutcome {
   OrderRecord order;
-  std::string sms_text;
+  std::string smsText;
 };
 
 class ServiceState {
  public:
-  ServiceState(Catalog catalog, std::uint64_t seed, SmsSchedule sms, int order_ttl_ms);
+  ServiceState(Catalog catalog, std::uint64_t seed, SmsSchedule sms, int orderTtlMs);
 
   const Catalog& catalog() const { return catalog_; }
 
@@ -74,19 +74,19 @@ class ServiceState {
                           std::int64_t& balance);
 
   RentResult Rent(const RentRequest& request, RentOutcome& out);
-  PollResult Poll(const std::string& username, std::int64_t order_id, const std::string& phone,
+  PollResult Poll(const std::string& username, std::int64_t orderId, const std::string& phone,
                   PollOutcome& out);
-  ReleaseResult Release(const std::string& username, int platform_id, const std::string& phone,
+  ReleaseResult Release(const std::string& username, int platformId, const std::string& phone,
                         bool blacklist);
 
   std::vector<OrderRecord> Ledger();
-  bool DeliverNow(std::int64_t order_id);
+  bool DeliverNow(std::int64_t orderId);
   bool DeliverNowByPhone(const std::string& phone);
   void SetDefaultSchedule(const SmsSchedule& schedule);
-  bool SetOrderSchedule(std::int64_t order_id, const SmsSchedule& schedule);
-  bool ExpireNow(std::int64_t order_id);
-  bool IsBlacklisted(int platform_id, const std::string& phone) const;
-  void SetStockEnabled(int platform_id, bool enabled);
+  bool SetOrderSchedule(std::int64_t orderId, const SmsSchedule& schedule);
+  bool ExpireNow(std::int64_t orderId);
+  bool IsBlacklisted(int platformId, const std::string& phone) const;
+  void SetStockEnabled(int platformId, bool enabled);
   std::string BalanceOf(const std::string& username) const;
 
   std::int64_t NowMs() const;
@@ -98,43 +98,43 @@ class ServiceState {
   };
   struct Slot {
     std::string phone, country, city;
-    std::int64_t busy_order = 0;  // the live order holding the number, 0 when free
+    std::int64_t busyOrder = 0;  // the live order holding the number, 0 when free
   };
   struct Pool {
     std::vector<Slot> slots;
   };
   struct Order {
     OrderRecord rec;
-    std::int64_t due_ms = -1;  // -1 = not scheduled (never / on command)
-    std::string sms_text;
+    std::int64_t dueMs = -1;  // -1 = not scheduled (never / on command)
+    std::string smsText;
     Slot* slot = nullptr;
   };
 
   void BuildPools();
-  std::int64_t DueFor(std::int64_t order_id, const SmsSchedule& s, std::int64_t now) const;
+  std::int64_t DueFor(std::int64_t orderId, const SmsSchedule& s, std::int64_t now) const;
   void Refresh(Order& order, std::int64_t now);  // rented -> expired when the TTL has passed
   void End(Order& order, OrderState state, std::int64_t now);
-  Slot* PickSlot(int platform_id, const std::string& country, std::uint64_t draw);
+  Slot* PickSlot(int platformId, const std::string& country, std::uint64_t draw);
 
   const Catalog catalog_;
   const std::uint64_t seed_;
-  const int ttl_ms_;
+  const int ttlMs_;
   const std::chrono::steady_clock::time_point start_;
 
   mutable std::mutex mu_;
-  SmsSchedule default_sms_;
+  SmsSchedule defaultSms_;
   std::unordered_map<std::string, Account> accounts_;
-  std::unordered_map<std::string, std::string> tokens_;      // token -> user name
-  std::unordered_map<std::string, std::int64_t> card_keys_;  // key -> amount
-  std::unordered_set<std::string> used_keys_;
-  std::map<std::pair<int, std::string>, Pool> pools_;      // (platform, country) -> numbers
-  std::unordered_map<std::string, Slot*> slot_by_number_;  // "platform|phone" -> slot
+  std::unordered_map<std::string, std::string> tokens_;     // token -> user name
+  std::unordered_map<std::string, std::int64_t> cardKeys_;  // key -> amount
+  std::unordered_set<std::string> usedKeys_;
+  std::map<std::pair<int, std::string>, Pool> pools_;    // (platform, country) -> numbers
+  std::unordered_map<std::string, Slot*> slotByNumber_;  // "platform|phone" -> slot
   std::set<std::pair<int, std::string>> blacklist_;
-  std::set<int> out_of_stock_;
+  std::set<int> outOfStock_;
   std::map<std::int64_t, Order> orders_;
-  std::int64_t next_order_id_ = 100001;
-  std::uint64_t token_counter_ = 0;
-  std::uint64_t rent_counter_ = 0;
+  std::int64_t nextOrderId_ = 100001;
+  std::uint64_t tokenCounter_ = 0;
+  std::uint64_t rentCounter_ = 0;
 };
 
 }  // namespace jiema::sim

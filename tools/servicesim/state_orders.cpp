@@ -9,8 +9,8 @@ bool KnownPlatform(int id) {
   return id == 2 || id == 3 || id == 8 || id == 9 || id == 10;
 }
 
-std::string SmsCode(std::uint64_t seed, std::int64_t order_id) {
-  const std::uint64_t v = Mix(seed, static_cast<std::uint64_t>(order_id), 0x5A5A) % 900000 + 100000;
+std::string SmsCode(std::uint64_t seed, std::int64_t orderId) {
+  const std::uint64_t v = Mix(seed, static_cast<std::uint64_t>(orderId), 0x5A5A) % 900000 + 100000;
   return std::to_string(v);
 }
 
@@ -24,14 +24,14 @@ std::string FillTemplate(std::string text, const std::string& code) {
 
 }  // namespace
 
-std::int64_t ServiceState::DueFor(std::int64_t order_id, const SmsSchedule& s, std::int64_t now) const {
+std::int64_t ServiceState::DueFor(std::int64_t orderId, const SmsSchedule& s, std::int64_t now) const {
   switch (s.kind) {
     case SmsSchedule::Kind::kFixed:
-      return now + s.min_ms;
+      return now + s.minMs;
     case SmsSchedule::Kind::kRandomRange: {
-      const auto span = static_cast<std::uint64_t>(s.max_ms - s.min_ms) + 1;
-      return now + s.min_ms +
-             static_cast<std::int64_t>(Mix(seed_, static_cast<std::uint64_t>(order_id), 0xD1) % span);
+      const auto span = static_cast<std::uint64_t>(s.maxMs - s.minMs) + 1;
+      return now + s.minMs +
+             static_cast<std::int64_t>(Mix(seed_, static_cast<std::uint64_t>(orderId), 0xD1) % span);
     }
     case SmsSchedule::Kind::kNever:
     case SmsSchedule::Kind::kOnCommand:
@@ -43,29 +43,29 @@ std::int64_t ServiceState::DueFor(std::int64_t order_id, const SmsSchedule& s, s
 void ServiceState::End(Order& order, OrderState state, std::int64_t now) {
   OrderRecord& rec = order.rec;
   rec.state = state;
-  rec.ended_ms = now;
+  rec.endedMs = now;
   auto it = accounts_.find(rec.username);
   if (it != accounts_.end()) {
-    it->second.reserved -= rec.price_cents;
+    it->second.reserved -= rec.priceCents;
     if (state == OrderState::kDelivered) {
-      it->second.balance -= rec.price_cents;
-      rec.charged_cents = rec.price_cents;
+      it->second.balance -= rec.priceCents;
+      rec.chargedCents = rec.priceCents;
     }
   }
-  if (order.slot != nullptr && order.slot->busy_order == rec.order_id)
-    order.slot->busy_order = 0;
+  if (order.slot != nullptr && order.slot->busyOrder == rec.orderId)
+    order.slot->busyOrder = 0;
 }
 
 void ServiceState::Refresh(Order& order, std::int64_t now) {
-  if (order.rec.state == OrderState::kRented && now >= order.rec.rented_ms + ttl_ms_) {
+  if (order.rec.state == OrderState::kRented && now >= order.rec.rentedMs + ttlMs_) {
     End(order, OrderState::kExpired, now);
   }
 }
 
-ServiceState::Slot* ServiceState::PickSlot(int platform_id, const std::string& country, std::uint64_t draw) {
+ServiceState::Slot* ServiceState::PickSlot(int platformId, const std::string& country, std::uint64_t draw) {
   std::vector<Pool*> candidates;
   for (auto& [key, pool] : pools_) {
-    if (key.first == platform_id && (country.empty() || key.second == country))
+    if (key.first == platformId && (country.empty() || key.second == country))
       candidates.push_back(&pool);
   }
   const std::int64_t now = NowMs();
@@ -74,13 +74,13 @@ ServiceState::Slot* ServiceState::PickSlot(int platform_id, const std::string& c
     const std::size_t n = pool.slots.size();
     for (std::size_t i = 0; i < n; ++i) {
       Slot& slot = pool.slots[(draw / 7 + i) % n];
-      if (blacklist_.count({platform_id, slot.phone}) != 0)
+      if (blacklist_.count({platformId, slot.phone}) != 0)
         continue;
-      if (slot.busy_order != 0) {
-        auto o = orders_.find(slot.busy_order);
+      if (slot.busyOrder != 0) {
+        auto o = orders_.find(slot.busyOrder);
         if (o != orders_.end())
           Refresh(o->second, now);
-        if (slot.busy_order != 0)
+        if (slot.busyOrder != 0)
           continue;
       }
       return &slot;
@@ -90,66 +90,66 @@ ServiceState::Slot* ServiceState::PickSlot(int platform_id, const std::string& c
 }
 
 RentResult ServiceState::Rent(const RentRequest& request, RentOutcome& out) {
-  if (!KnownPlatform(request.platform_id))
+  if (!KnownPlatform(request.platformId))
     return RentResult::kUnknownPlatform;
-  const ProjectSeed* project = catalog_.FindProject(request.platform_id, request.project_id);
+  const ProjectSeed* project = catalog_.FindProject(request.platformId, request.projectId);
   if (project == nullptr)
     return RentResult::kUnknownProject;
   std::lock_guard lock(mu_);
   auto account = accounts_.find(request.username);
   if (account == accounts_.end())
     return RentResult::kUnknownProject;
-  if (account->second.balance - account->second.reserved < project->price_cents)
+  if (account->second.balance - account->second.reserved < project->priceCents)
     return RentResult::kLowBalance;
   const std::int64_t now = NowMs();
   Slot* slot = nullptr;
   if (!request.phone.empty()) {
-    const auto it = slot_by_number_.find(std::to_string(request.platform_id) + "|" + request.phone);
-    if (it == slot_by_number_.end() || blacklist_.count({request.platform_id, request.phone}) != 0) {
+    const auto it = slotByNumber_.find(std::to_string(request.platformId) + "|" + request.phone);
+    if (it == slotByNumber_.end() || blacklist_.count({request.platformId, request.phone}) != 0) {
       return RentResult::kPhoneUnavailable;
     }
     slot = it->second;
-    if (slot->busy_order != 0) {
-      auto o = orders_.find(slot->busy_order);
+    if (slot->busyOrder != 0) {
+      auto o = orders_.find(slot->busyOrder);
       if (o != orders_.end())
         Refresh(o->second, now);
-      if (slot->busy_order != 0)
+      if (slot->busyOrder != 0)
         return RentResult::kPhoneBusy;
     }
   } else {
-    if (out_of_stock_.count(request.platform_id) != 0)
+    if (outOfStock_.count(request.platformId) != 0)
       return RentResult::kNoStock;
     std::string country = request.country;
-    if (country.empty() && request.platform_id != 3)
-      country = project->country_id;
-    slot = PickSlot(request.platform_id, country, Mix(seed_, ++rent_counter_, 0x11));
+    if (country.empty() && request.platformId != 3)
+      country = project->countryId;
+    slot = PickSlot(request.platformId, country, Mix(seed_, ++rentCounter_, 0x11));
     if (slot == nullptr)
       return RentResult::kNoStock;
   }
   Order order;
-  order.rec.order_id = next_order_id_++;
+  order.rec.orderId = nextOrderId_++;
   order.rec.username = request.username;
-  order.rec.platform_id = request.platform_id;
-  order.rec.project_id = request.project_id;
+  order.rec.platformId = request.platformId;
+  order.rec.projectId = request.projectId;
   order.rec.country = slot->country;
   order.rec.phone = slot->phone;
-  order.rec.price_cents = project->price_cents;
-  order.rec.rented_ms = now;
-  order.due_ms = DueFor(order.rec.order_id, default_sms_, now);
-  order.sms_text = project->sms_template;
+  order.rec.priceCents = project->priceCents;
+  order.rec.rentedMs = now;
+  order.dueMs = DueFor(order.rec.orderId, defaultSms_, now);
+  order.smsText = project->smsTemplate;
   order.slot = slot;
-  slot->busy_order = order.rec.order_id;
-  account->second.reserved += project->price_cents;
+  slot->busyOrder = order.rec.orderId;
+  account->second.reserved += project->priceCents;
   out.order = order.rec;
   out.city = slot->city;
-  orders_.emplace(order.rec.order_id, std::move(order));
+  orders_.emplace(order.rec.orderId, std::move(order));
   return RentResult::kOk;
 }
 
-PollResult ServiceState::Poll(const std::string& username, std::int64_t order_id, const std::string& phone,
+PollResult ServiceState::Poll(const std::string& username, std::int64_t orderId, const std::string& phone,
                               PollOutcome& out) {
   std::lock_guard lock(mu_);
-  auto it = orders_.find(order_id);
+  auto it = orders_.find(orderId);
   if (it == orders_.end() || it->second.rec.username != username ||
       (!phone.empty() && phone != it->second.rec.phone)) {
     return PollResult::kUnknownOrder;
@@ -158,9 +158,9 @@ PollResult ServiceState::Poll(const std::string& username, std::int64_t order_id
   const std::int64_t now = NowMs();
   ++order.rec.polls;
   Refresh(order, now);
-  if (order.rec.state == OrderState::kRented && order.due_ms >= 0 && now >= order.due_ms) {
-    order.rec.sms_code = SmsCode(seed_, order_id);
-    order.sms_text = FillTemplate(order.sms_text, order.rec.sms_code);
+  if (order.rec.state == OrderState::kRented && order.dueMs >= 0 && now >= order.dueMs) {
+    order.rec.smsCode = SmsCode(seed_, orderId);
+    order.smsText = FillTemplate(order.smsText, order.rec.smsCode);
     End(order, OrderState::kDelivered, now);
   }
   out.order = order.rec;
@@ -168,7 +168,7 @@ PollResult ServiceState::Poll(const std::string& username, std::int64_t order_id
     case OrderState::kRented:
       return PollResult::kWaiting;
     case OrderState::kDelivered:
-      out.sms_text = order.sms_text;
+      out.smsText = order.smsText;
       return PollResult::kDelivered;
     case OrderState::kExpired:
       return PollResult::kExpired;
@@ -179,14 +179,14 @@ PollResult ServiceState::Poll(const std::string& username, std::int64_t order_id
   return PollResult::kReleased;
 }
 
-ReleaseResult ServiceState::Release(const std::string& username, int platform_id, const std::string& phone,
+ReleaseResult ServiceState::Release(const std::string& username, int platformId, const std::string& phone,
                                     bool blacklist) {
   std::lock_guard lock(mu_);
   const std::int64_t now = NowMs();
   Order* newest = nullptr;
   for (auto it = orders_.rbegin(); it != orders_.rend(); ++it) {
     const OrderRecord& r = it->second.rec;
-    if (r.username == username && r.platform_id == platform_id && r.phone == phone) {
+    if (r.username == username && r.platformId == platformId && r.phone == phone) {
       newest = &it->second;
       break;
     }
@@ -194,7 +194,7 @@ ReleaseResult ServiceState::Release(const std::string& username, int platform_id
   if (newest == nullptr)
     return ReleaseResult::kNoOrder;
   if (blacklist)
-    blacklist_.insert({platform_id, phone});
+    blacklist_.insert({platformId, phone});
   Refresh(*newest, now);
   if (newest->rec.state == OrderState::kRented) {
     End(*newest, blacklist ? OrderState::kBlacklisted : OrderState::kReleased, now);
@@ -218,12 +218,12 @@ std::vector<OrderRecord> ServiceState::Ledger() {
   return out;
 }
 
-bool ServiceState::DeliverNow(std::int64_t order_id) {
+bool ServiceState::DeliverNow(std::int64_t orderId) {
   std::lock_guard lock(mu_);
-  auto it = orders_.find(order_id);
+  auto it = orders_.find(orderId);
   if (it == orders_.end() || it->second.rec.state != OrderState::kRented)
     return false;
-  it->second.due_ms = NowMs();
+  it->second.dueMs = NowMs();
   return true;
 }
 
@@ -243,38 +243,38 @@ bool ServiceState::DeliverNowByPhone(const std::string& phone) {
 
 void ServiceState::SetDefaultSchedule(const SmsSchedule& schedule) {
   std::lock_guard lock(mu_);
-  default_sms_ = schedule;
+  defaultSms_ = schedule;
 }
 
-bool ServiceState::SetOrderSchedule(std::int64_t order_id, const SmsSchedule& schedule) {
+bool ServiceState::SetOrderSchedule(std::int64_t orderId, const SmsSchedule& schedule) {
   std::lock_guard lock(mu_);
-  auto it = orders_.find(order_id);
+  auto it = orders_.find(orderId);
   if (it == orders_.end() || it->second.rec.state != OrderState::kRented)
     return false;
-  it->second.due_ms = DueFor(order_id, schedule, NowMs());
+  it->second.dueMs = DueFor(orderId, schedule, NowMs());
   return true;
 }
 
-bool ServiceState::ExpireNow(std::int64_t order_id) {
+bool ServiceState::ExpireNow(std::int64_t orderId) {
   std::lock_guard lock(mu_);
-  auto it = orders_.find(order_id);
+  auto it = orders_.find(orderId);
   if (it == orders_.end() || it->second.rec.state != OrderState::kRented)
     return false;
   End(it->second, OrderState::kExpired, NowMs());
   return true;
 }
 
-bool ServiceState::IsBlacklisted(int platform_id, const std::string& phone) const {
+bool ServiceState::IsBlacklisted(int platformId, const std::string& phone) const {
   std::lock_guard lock(mu_);
-  return blacklist_.count({platform_id, phone}) != 0;
+  return blacklist_.count({platformId, phone}) != 0;
 }
 
-void ServiceState::SetStockEnabled(int platform_id, bool enabled) {
+void ServiceState::SetStockEnabled(int platformId, bool enabled) {
   std::lock_guard lock(mu_);
   if (enabled) {
-    out_of_stock_.erase(platform_id);
+    outOfStock_.erase(platformId);
   } else {
-    out_of_stock_.insert(platform_id);
+    outOfStock_.insert(platformId);
   }
 }
 

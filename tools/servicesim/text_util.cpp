@@ -33,25 +33,25 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     return false;
   out.assign(in.size() * 2 + 8, '\0');
   char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
+  std::size_t srcLeft = in.size();
   char* dst = out.data();
-  std::size_t dst_left = out.size();
-  const std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
+  std::size_t dstLeft = out.size();
+  const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
   iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1) || src_left != 0)
+  if (rc == static_cast<std::size_t>(-1) || srcLeft != 0)
     return false;
-  out.resize(out.size() - dst_left);
+  out.resize(out.size() - dstLeft);
   return true;
 }
 
 }  // namespace
 
-std::string PercentDecode(std::string_view text, bool plus_is_space) {
+std::string PercentDecode(std::string_view text, bool plusIsSpace) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '+' && plus_is_space) {
+    if (c == '+' && plusIsSpace) {
       out += ' ';
     } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));

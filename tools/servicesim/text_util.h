@@ -21,7 +21,7 @@ class Form {
  private:
   std::vector<std::pair<std::string, std::string>> pairs_;
 };
-std::string PercentDecode(std::string_view text, bool plus_is_space);
+std::string PercentDecode(std::string_view text, bool plusIsSpace);
 
 // CP936 <-> UTF-8 with iconv. ASCII passes unchanged; unconvertible input gives the input unchanged
 // (a client that already sent UTF-8 is then still understood).

@@ -52,11 +52,11 @@ bool MakeTestCertificate(TestCertificate& out, std::string& error) {
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
                              -1, -1, 0);
   X509_set_issuer_name(c, name);
-  const bool ext_ok = AddExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
-                      AddExtension(c, NID_key_usage, "critical,digitalSignature,keyCertSign") &&
-                      AddExtension(c, NID_ext_key_usage, "serverAuth") &&
-                      AddExtension(c, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
-  if (!ext_ok || X509_sign(c, out.key, EVP_sha256()) == 0) {
+  const bool extOk = AddExtension(c, NID_basic_constraints, "critical,CA:TRUE") &&
+                     AddExtension(c, NID_key_usage, "critical,digitalSignature,keyCertSign") &&
+                     AddExtension(c, NID_ext_key_usage, "serverAuth") &&
+                     AddExtension(c, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  if (!extOk || X509_sign(c, out.key, EVP_sha256()) == 0) {
     error = "cannot sign the test certificate";
     return false;
   }

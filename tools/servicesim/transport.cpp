@@ -23,7 +23,7 @@ int PortOf(const sockaddr_storage& sa) {
 
 // The accepted socket of the connection: the one whose local port is the listener's and whose peer
 // port is the client's. The client may live in this process too; its socket has the ports swapped.
-int FindConnectionSocket(int local_port, int remote_port) {
+int FindConnectionSocket(int localPort, int remotePort) {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr)
     return -1;
@@ -39,7 +39,7 @@ int FindConnectionSocket(int local_port, int remote_port) {
       continue;
     if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
       continue;
-    if (PortOf(local) == local_port && PortOf(peer) == remote_port) {
+    if (PortOf(local) == localPort && PortOf(peer) == remotePort) {
       found = static_cast<int>(fd);
       break;
     }

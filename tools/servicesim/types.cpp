@@ -33,9 +33,9 @@ bool ParseSmsSchedule(const std::string& text, SmsSchedule& out) {
 std::string FormatSmsSchedule(const SmsSchedule& s) {
   switch (s.kind) {
     case SmsSchedule::Kind::kFixed:
-      return std::to_string(s.min_ms);
+      return std::to_string(s.minMs);
     case SmsSchedule::Kind::kRandomRange:
-      return std::to_string(s.min_ms) + "-" + std::to_string(s.max_ms);
+      return std::to_string(s.minMs) + "-" + std::to_string(s.maxMs);
     case SmsSchedule::Kind::kNever:
       return "never";
     case SmsSchedule::Kind::kOnCommand:

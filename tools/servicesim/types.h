@@ -12,8 +12,8 @@ namespace jiema::sim {
 struct SmsSchedule {
   enum class Kind { kFixed, kRandomRange, kNever, kOnCommand };
   Kind kind = Kind::kFixed;
-  int min_ms = 5000;  // kFixed: the delay; kRandomRange: the lower bound
-  int max_ms = 5000;  // kRandomRange: the upper bound (inclusive), drawn with the seed per order
+  int minMs = 5000;  // kFixed: the delay; kRandomRange: the lower bound
+  int maxMs = 5000;  // kRandomRange: the upper bound (inclusive), drawn with the seed per order
 };
 // "5000" (fixed), "2000-9000" (seeded range), "never", "command". False on anything else.
 bool ParseSmsSchedule(const std::string& text, SmsSchedule& out);
@@ -53,24 +53,24 @@ enum class OrderState { kRented, kDelivered, kReleased, kBlacklisted, kExpired }
 const char* OrderStateName(OrderState state);
 
 struct OrderRecord {
-  std::int64_t order_id = 0;
+  std::int64_t orderId = 0;
   std::string username;
-  int platform_id = 0;
-  std::string project_id;
+  int platformId = 0;
+  std::string projectId;
   std::string country;  // country id (platforms 2, 8, 9, 10) or country code (platform 3)
   std::string phone;
-  std::int64_t price_cents = 0;
-  std::int64_t charged_cents = 0;  // what the account paid (on delivery)
+  std::int64_t priceCents = 0;
+  std::int64_t chargedCents = 0;  // what the account paid (on delivery)
   OrderState state = OrderState::kRented;
-  std::string sms_code;        // set once delivered
-  int polls = 0;               // get/message requests seen for the order
-  std::int64_t rented_ms = 0;  // milliseconds since the simulator started
-  std::int64_t ended_ms = -1;  // when it left kRented, -1 while rented
+  std::string smsCode;        // set once delivered
+  int polls = 0;              // get/message requests seen for the order
+  std::int64_t rentedMs = 0;  // milliseconds since the simulator started
+  std::int64_t endedMs = -1;  // when it left kRented, -1 while rented
 };
 
 struct LoggedRequest {
   std::uint64_t seq = 0;  // 1, 2, 3, ... in arrival order
-  std::int64_t time_ms = 0;
+  std::int64_t timeMs = 0;
   std::string method;
   std::string target;                                        // path and query as sent
   std::vector<std::pair<std::string, std::string>> headers;  // names as sent, sorted by name
@@ -84,20 +84,20 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 0;  // 0 = any free port, see Simulator::Port()
   bool https = false;
-  int https_port = 0;
-  std::string cert_out;   // when set, the generated certificate (PEM) is also written to this file
-  std::string data_file;  // empty = the built-in demo data (data/demo.txt)
+  int httpsPort = 0;
+  std::string certOut;   // when set, the generated certificate (PEM) is also written to this file
+  std::string dataFile;  // empty = the built-in demo data (data/demo.txt)
   std::uint64_t seed = 1;
   SmsSchedule sms;
-  std::string accepted_version = "1.3";
-  std::string no_stock_message = "暂无可用号码";  // UTF-8; may be set to a text holding "500"
-  int order_ttl_ms = 20 * 60 * 1000;              // a rented number without SMS expires after this
-  bool control = false;                           // the control prefix answers only when enabled
-  std::string control_prefix = "/__sim";
+  std::string acceptedVersion = "1.3";
+  std::string noStockMessage = "暂无可用号码";  // UTF-8; may be set to a text holding "500"
+  int orderTtlMs = 20 * 60 * 1000;              // a rented number without SMS expires after this
+  bool control = false;                         // the control prefix answers only when enabled
+  std::string controlPrefix = "/__sim";
   std::vector<FaultRule> faults;
-  int threads = 64;                       // worker threads of each listener
-  int keep_alive_timeout_s = 2;           // idle keep-alive connections are closed after this
-  std::size_t request_log_limit = 20000;  // the oldest entries are dropped beyond this
+  int threads = 64;                     // worker threads of each listener
+  int keepAliveTimeoutS = 2;            // idle keep-alive connections are closed after this
+  std::size_t requestLogLimit = 20000;  // the oldest entries are dropped beyond this
 };
 
 }  // namespace jiema::sim

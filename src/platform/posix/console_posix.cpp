@@ -29,15 +29,15 @@ int Descriptor(StdStream stream) {
 
 // The terminal settings while echo is off, so that a signal that ends the program meanwhile does not
 // leave the user's terminal silent.
-struct termios g_saved_terminal;
-volatile sig_atomic_t g_echo_off = 0;
+struct termios gSavedTerminal;
+volatile sig_atomic_t gEchoOff = 0;
 
-void RestoreEchoAndDie(int signal_number) {
-  if (g_echo_off != 0) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
+void RestoreEchoAndDie(int signalNumber) {
+  if (gEchoOff != 0) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSavedTerminal);
   }
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
 }
 
 void Prompt(std::string_view prompt) {
@@ -84,7 +84,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 bool ReadSecretLine(std::string_view prompt, std::string& line) {
-  if (!IsTerminal(StdStream::kIn) || tcgetattr(STDIN_FILENO, &g_saved_terminal) != 0) {
+  if (!IsTerminal(StdStream::kIn) || tcgetattr(STDIN_FILENO, &gSavedTerminal) != 0) {
     return platform::ReadStdioLine(stdin, line);
   }
   struct sigaction restore {};
@@ -95,16 +95,16 @@ bool ReadSecretLine(std::string_view prompt, std::string& line) {
   for (int i = 0; i < 3; ++i) {
     sigaction(signals[i], &restore, &previous[i]);
   }
-  struct termios silent = g_saved_terminal;
+  struct termios silent = gSavedTerminal;
   silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
   silent.c_lflag |= ECHONL;
-  g_echo_off = 1;
+  gEchoOff = 1;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
   // Only now that echo is off: whoever waits for the prompt may type at once.
   Prompt(prompt);
   const bool read = platform::ReadStdioLine(stdin, line);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
-  g_echo_off = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSavedTerminal);
+  gEchoOff = 0;
   for (int i = 0; i < 3; ++i) {
     sigaction(signals[i], &previous[i], nullptr);
   }
@@ -132,7 +132,7 @@ bool ReadPlainLine(std::string_view prompt, std::string& line) {
   return platform::ReadStdioLine(stdin, line);
 }
 
-bool WatchInterrupts(std::function<void()> on_interrupt) {
+bool WatchInterrupts(std::function<void()> onInterrupt) {
   // The signals are blocked in this thread and, by inheritance, in every thread started later; one
   // thread takes them with sigwait and runs the handler as ordinary code.
   sigset_t watched;
@@ -144,7 +144,7 @@ bool WatchInterrupts(std::function<void()> on_interrupt) {
     return false;
   }
   try {
-    std::thread([watched, handler = std::move(on_interrupt)] {
+    std::thread([watched, handler = std::move(onInterrupt)] {
       for (;;) {
         int received = 0;
         if (sigwait(&watched, &received) == 0) {

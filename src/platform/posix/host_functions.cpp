@@ -14,15 +14,15 @@ namespace {
 
 struct HostLibrary {
   std::uintptr_t id = 0;
-  std::map<std::string, std::uintptr_t, std::less<>> by_name;
-  std::map<std::uint16_t, std::uintptr_t> by_ordinal;
+  std::map<std::string, std::uintptr_t, std::less<>> byName;
+  std::map<std::uint16_t, std::uintptr_t> byOrdinal;
 };
 
 struct Registry {
   std::mutex mutex;
   std::map<std::string, HostLibrary, std::less<>> libraries;
   // Handles stay unique across ClearHostFunctions, so a stale handle finds nothing.
-  std::uintptr_t next_id = 1;
+  std::uintptr_t nextId = 1;
 };
 
 Registry& TheRegistry() {
@@ -40,7 +40,7 @@ std::string LibraryKey(std::string_view name) {
 HostLibrary& LibraryFor(Registry& registry, std::string_view name) {
   auto [it, inserted] = registry.libraries.try_emplace(LibraryKey(name));
   if (inserted) {
-    it->second.id = registry.next_id++;
+    it->second.id = registry.nextId++;
   }
   return it->second;
 }
@@ -60,13 +60,13 @@ const HostLibrary* LibraryById(const Registry& registry, const void* handle) {
 void RegisterHostFunction(std::string_view library, std::string_view name, std::uintptr_t address) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  LibraryFor(registry, library).by_name[std::string(name)] = address;
+  LibraryFor(registry, library).byName[std::string(name)] = address;
 }
 
 void RegisterHostOrdinal(std::string_view library, std::uint16_t ordinal, std::uintptr_t address) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  LibraryFor(registry, library).by_ordinal[ordinal] = address;
+  LibraryFor(registry, library).byOrdinal[ordinal] = address;
 }
 
 void ClearHostFunctions() {
@@ -89,8 +89,8 @@ std::uintptr_t FindImportByName(void* library, const char* name) {
   if (host == nullptr) {
     return 0;
   }
-  const auto it = host->by_name.find(std::string_view(name));
-  return it == host->by_name.end() ? 0 : it->second;
+  const auto it = host->byName.find(std::string_view(name));
+  return it == host->byName.end() ? 0 : it->second;
 }
 
 std::uintptr_t FindImportByOrdinal(void* library, std::uint16_t ordinal) {
@@ -100,8 +100,8 @@ std::uintptr_t FindImportByOrdinal(void* library, std::uint16_t ordinal) {
   if (host == nullptr) {
     return 0;
   }
-  const auto it = host->by_ordinal.find(ordinal);
-  return it == host->by_ordinal.end() ? 0 : it->second;
+  const auto it = host->byOrdinal.find(ordinal);
+  return it == host->byOrdinal.end() ? 0 : it->second;
 }
 
 }  // namespace jiema::platform

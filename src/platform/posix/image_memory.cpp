@@ -33,17 +33,17 @@ std::uint16_t HostImageMachine() {
   return kHostMachine;
 }
 
-void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
+void* ReserveImageMemory(std::uint64_t preferredBase, std::size_t size) {
   if (size == 0) {
     return nullptr;
   }
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  if (preferred_base != 0 && preferred_base % page == 0 && preferred_base <= UINTPTR_MAX - size) {
+  if (preferredBase != 0 && preferredBase % page == 0 && preferredBase <= UINTPTR_MAX - size) {
     // MAP_FIXED_NOREPLACE never takes over a range something else already holds.
-    void* at = mmap(reinterpret_cast<void*>(static_cast<std::uintptr_t>(preferred_base)), size, kProtection,
+    void* at = mmap(reinterpret_cast<void*>(static_cast<std::uintptr_t>(preferredBase)), size, kProtection,
                     kFlags | MAP_FIXED_NOREPLACE, -1, 0);
     if (at != MAP_FAILED) {
-      if (reinterpret_cast<std::uintptr_t>(at) == preferred_base) {
+      if (reinterpret_cast<std::uintptr_t>(at) == preferredBase) {
         return at;
       }
       munmap(at, size);  // kernels before 4.17 treat the flag as a hint

@@ -28,7 +28,7 @@ struct ThreadRecord {
   pid_t tid = 0;          // known once the thread runs
   bool released = false;  // a thread started suspended waits here until resumed
   bool ended = false;
-  int exit_code = kThreadStillActive;
+  int exitCode = kThreadStillActive;
 };
 
 struct HandleTable {
@@ -55,14 +55,14 @@ std::shared_ptr<ThreadRecord> Find(NativeThreadHandle handle) {
 // reservation up to its allocation granularity).
 constexpr std::size_t kSmallestStack = 256 * 1024;
 
-bool StartPthread(void* (*entry)(void*), void* argument, std::size_t stack_size) {
+bool StartPthread(void* (*entry)(void*), void* argument, std::size_t stackSize) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
     return false;
   }
   bool good = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0;
-  if (good && stack_size != 0) {
-    good = pthread_attr_setstacksize(&attributes, std::max(stack_size, kSmallestStack)) == 0;
+  if (good && stackSize != 0) {
+    good = pthread_attr_setstacksize(&attributes, std::max(stackSize, kSmallestStack)) == 0;
   }
   pthread_t thread;
   good = good && pthread_create(&thread, &attributes, entry, argument) == 0;
@@ -82,7 +82,7 @@ void* RunRecord(void* argument) {
   }
   const int code = record->routine(record->parameter);
   std::lock_guard lock(record->mutex);
-  record->exit_code = code;
+  record->exitCode = code;
   record->ended = true;
   record->changed.notify_all();
   return nullptr;
@@ -117,14 +117,14 @@ pid_t LiveTid(NativeThreadHandle handle) {
 
 }  // namespace
 
-NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stack_size,
+NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
                                      bool suspended) {
   auto record = std::make_shared<ThreadRecord>();
   record->routine = routine;
   record->parameter = parameter;
   record->released = !suspended;
   auto* share = new std::shared_ptr<ThreadRecord>(record);
-  if (!StartPthread(&RunRecord, share, stack_size)) {
+  if (!StartPthread(&RunRecord, share, stackSize)) {
     delete share;
     return {};
   }
@@ -143,28 +143,28 @@ NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter,
   return start;
 }
 
-NativeWait WaitNativeThread(NativeThreadHandle handle, int timeout_ms) {
+NativeWait WaitNativeThread(NativeThreadHandle handle, int timeoutMs) {
   const auto record = Find(handle);
   if (!record) {
     return NativeWait::kInvalid;
   }
   std::unique_lock lock(record->mutex);
   const auto ended = [&] { return record->ended; };
-  if (timeout_ms < 0) {
+  if (timeoutMs < 0) {
     record->changed.wait(lock, ended);
     return NativeWait::kEnded;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   return record->changed.wait_until(lock, deadline, ended) ? NativeWait::kEnded : NativeWait::kTimedOut;
 }
 
-bool NativeThreadExitCode(NativeThreadHandle handle, int* exit_code) {
+bool NativeThreadExitCode(NativeThreadHandle handle, int* exitCode) {
   const auto record = Find(handle);
   if (!record) {
     return false;
   }
   std::lock_guard lock(record->mutex);
-  *exit_code = record->exit_code;
+  *exitCode = record->exitCode;
   return true;
 }
 
@@ -240,9 +240,9 @@ bool PostNativeThreadMessage(int, unsigned, std::uintptr_t, std::intptr_t, bool)
   return false;  // POSIX threads have no message queue
 }
 
-bool StartDetachedThread(DetachedThreadEntry entry, void* argument, std::size_t stack_size) {
+bool StartDetachedThread(DetachedThreadEntry entry, void* argument, std::size_t stackSize) {
   auto* start = new DetachedStart{entry, argument};
-  if (!StartPthread(&RunDetached, start, stack_size)) {
+  if (!StartPthread(&RunDetached, start, stackSize)) {
     delete start;
     return false;
   }

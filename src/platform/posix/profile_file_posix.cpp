@@ -107,14 +107,14 @@ std::string ReadIniValue(const std::filesystem::path& file, std::string_view sec
   if (!content) {
     return {};
   }
-  bool in_section = false;
+  bool inSection = false;
   for (const auto& line : SplitLines(*content)) {
     if (const auto name = SectionOf(line)) {
-      in_section = SameName(*name, section);
+      inSection = SameName(*name, section);
       continue;
     }
     std::string_view value;
-    if (in_section && KeyOf(line, key, &value)) {
+    if (inSection && KeyOf(line, key, &value)) {
       // The profile API strips one pair of surrounding quotes.
       if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
           value.back() == value.front()) {
@@ -136,27 +136,27 @@ bool WriteIniValue(const std::filesystem::path& file, std::string_view section, 
   }
   auto lines = SplitLines(ReadPrivateFile(file, OpenToOthers::kTighten).value_or(std::string()));
   const std::string assignment = std::string(key) + "=" + std::string(value);
-  bool in_section = false;
-  std::optional<std::size_t> section_end;  // index after the last line of the wanted section
+  bool inSection = false;
+  std::optional<std::size_t> sectionEnd;  // index after the last line of the wanted section
   bool written = false;
   for (std::size_t i = 0; i < lines.size() && !written; ++i) {
     if (const auto name = SectionOf(lines[i])) {
-      in_section = SameName(*name, section);
-      if (in_section) {
-        section_end = i + 1;
+      inSection = SameName(*name, section);
+      if (inSection) {
+        sectionEnd = i + 1;
       }
       continue;
     }
-    std::string_view old_value;
-    if (in_section && KeyOf(lines[i], key, &old_value)) {
+    std::string_view oldValue;
+    if (inSection && KeyOf(lines[i], key, &oldValue)) {
       lines[i] = assignment;
       written = true;
-    } else if (in_section && !Trim(lines[i]).empty()) {
-      section_end = i + 1;
+    } else if (inSection && !Trim(lines[i]).empty()) {
+      sectionEnd = i + 1;
     }
   }
-  if (!written && section_end) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*section_end), assignment);
+  if (!written && sectionEnd) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), assignment);
   } else if (!written) {
     // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string&&.
     std::string header = "[";

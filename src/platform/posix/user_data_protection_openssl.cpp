@@ -58,8 +58,8 @@ std::optional<std::string> ReadOrCreateKey(const std::filesystem::path& folder) 
 
 }  // namespace
 
-std::optional<std::string> ProtectUserData(std::string_view plain, const std::filesystem::path& key_folder) {
-  const auto key = ReadOrCreateKey(key_folder);
+std::optional<std::string> ProtectUserData(std::string_view plain, const std::filesystem::path& keyFolder) {
+  const auto key = ReadOrCreateKey(keyFolder);
   if (!key) {
     return std::nullopt;
   }
@@ -87,16 +87,16 @@ bool IsProtectedForm(std::string_view blob) {
   return blob.size() >= 1 + kNonceSize + kTagSize && static_cast<unsigned char>(blob[0]) == kVersion;
 }
 
-std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path& key_folder) {
+std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path& keyFolder) {
   if (!IsProtectedForm(blob)) {
     return std::nullopt;
   }
-  const auto key = ReadKey(key_folder);
+  const auto key = ReadKey(keyFolder);
   if (!key) {
     return std::nullopt;
   }
-  const std::size_t text_size = blob.size() - 1 - kNonceSize - kTagSize;
-  std::string plain(text_size, '\0');
+  const std::size_t textSize = blob.size() - 1 - kNonceSize - kTagSize;
+  std::string plain(textSize, '\0');
   std::string tag(blob.substr(blob.size() - kTagSize));
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int length = 0;
@@ -105,7 +105,7 @@ std::optional<std::string> UnprotectUserData(std::string_view blob, const std::f
       EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(*key), Bytes(blob) + 1) != 1 ||
       EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(blob), 1) != 1 ||
       EVP_DecryptUpdate(context.get(), out, &length, Bytes(blob) + 1 + kNonceSize,
-                        static_cast<int>(text_size)) != 1 ||
+                        static_cast<int>(textSize)) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
       EVP_DecryptFinal_ex(context.get(), out + length, &length) != 1) {
     return std::nullopt;

@@ -72,13 +72,13 @@ bool ReadConsoleLine(HANDLE input, std::string& line) {
   return true;
 }
 
-std::function<void()>* g_interrupt_handler = nullptr;
+std::function<void()>* gInterruptHandler = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (g_interrupt_handler == nullptr) {
+  if (gInterruptHandler == nullptr) {
     return FALSE;
   }
-  (*g_interrupt_handler)();
+  (*gInterruptHandler)();
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     // Returning ends the process at once; waiting here gives the main thread the few seconds the
     // system allows to release the numbers (its exit ends this wait).
@@ -178,7 +178,7 @@ bool ReadPlainLine(std::string_view prompt, std::string& line) {
 
 bool WatchInterrupts(std::function<void()> on_interrupt) {
   // Kept for the life of the process: the system may call the handler until the very end.
-  g_interrupt_handler = new std::function<void()>(std::move(on_interrupt));
+  gInterruptHandler = new std::function<void()>(std::move(on_interrupt));
   return SetConsoleCtrlHandler(&OnConsoleControl, TRUE) != 0;
 }
 

@@ -32,12 +32,12 @@ std::uint16_t HostImageMachine() {
   return kHostMachine;
 }
 
-void* ReserveImageMemory(std::uint64_t preferred_base, std::size_t size) {
+void* ReserveImageMemory(std::uint64_t preferredBase, std::size_t size) {
   if (size == 0) {
     return nullptr;
   }
-  if (preferred_base != 0 && preferred_base <= UINTPTR_MAX - size) {
-    void* at = VirtualAlloc(reinterpret_cast<void*>(static_cast<std::uintptr_t>(preferred_base)), size,
+  if (preferredBase != 0 && preferredBase <= UINTPTR_MAX - size) {
+    void* at = VirtualAlloc(reinterpret_cast<void*>(static_cast<std::uintptr_t>(preferredBase)), size,
                             kAllocation, PAGE_EXECUTE_READWRITE);
     if (at != nullptr) {
       return at;  // possibly rounded down to the allocation granularity; relocations account for it

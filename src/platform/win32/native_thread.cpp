@@ -32,18 +32,18 @@ DWORD WINAPI RunDetached(LPVOID argument) {
   return 0;
 }
 
-DWORD StackFlags(std::size_t stack_size) {
-  return stack_size != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
+DWORD StackFlags(std::size_t stackSize) {
+  return stackSize != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
 }
 
 }  // namespace
 
-NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stack_size,
+NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
                                      bool suspended) {
   auto* start = new RoutineStart{routine, parameter};
   DWORD id = 0;
-  const DWORD flags = StackFlags(stack_size) | (suspended ? CREATE_SUSPENDED : 0);
-  HANDLE thread = CreateThread(nullptr, stack_size, &RunRoutine, start, flags, &id);
+  const DWORD flags = StackFlags(stackSize) | (suspended ? CREATE_SUSPENDED : 0);
+  HANDLE thread = CreateThread(nullptr, stackSize, &RunRoutine, start, flags, &id);
   if (thread == nullptr) {
     delete start;
     return {};
@@ -51,8 +51,8 @@ NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter,
   return {reinterpret_cast<NativeThreadHandle>(thread), static_cast<int>(id)};
 }
 
-NativeWait WaitNativeThread(NativeThreadHandle handle, int timeout_ms) {
-  const DWORD limit = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
+NativeWait WaitNativeThread(NativeThreadHandle handle, int timeoutMs) {
+  const DWORD limit = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
   switch (WaitForSingleObject(AsHandle(handle), limit)) {
     case WAIT_OBJECT_0:
       return NativeWait::kEnded;
@@ -63,12 +63,12 @@ NativeWait WaitNativeThread(NativeThreadHandle handle, int timeout_ms) {
   }
 }
 
-bool NativeThreadExitCode(NativeThreadHandle handle, int* exit_code) {
+bool NativeThreadExitCode(NativeThreadHandle handle, int* exitCode) {
   DWORD code = 0;
   if (!GetExitCodeThread(AsHandle(handle), &code)) {
     return false;
   }
-  *exit_code = static_cast<int>(code);
+  *exitCode = static_cast<int>(code);
   return true;
 }
 
@@ -84,8 +84,8 @@ bool ResumeNativeThread(NativeThreadHandle handle) {
   return ResumeThread(AsHandle(handle)) != static_cast<DWORD>(-1);
 }
 
-bool TerminateNativeThread(NativeThreadHandle handle, int exit_code) {
-  return TerminateThread(AsHandle(handle), static_cast<DWORD>(exit_code)) != FALSE;
+bool TerminateNativeThread(NativeThreadHandle handle, int exitCode) {
+  return TerminateThread(AsHandle(handle), static_cast<DWORD>(exitCode)) != FALSE;
 }
 
 int NativeThreadPriority(NativeThreadHandle handle) {
@@ -100,17 +100,17 @@ bool SetNativeThreadAffinity(NativeThreadHandle handle, std::uintptr_t mask) {
   return SetThreadAffinityMask(AsHandle(handle), static_cast<DWORD_PTR>(mask)) != 0;
 }
 
-bool PostNativeThreadMessage(int thread_id, unsigned message, std::uintptr_t first, std::intptr_t second,
+bool PostNativeThreadMessage(int threadId, unsigned message, std::uintptr_t first, std::intptr_t second,
                              bool wide) {
-  const auto id = static_cast<DWORD>(thread_id);
+  const auto id = static_cast<DWORD>(threadId);
   const BOOL posted =
       wide ? PostThreadMessageW(id, message, first, second) : PostThreadMessageA(id, message, first, second);
   return posted != FALSE;
 }
 
-bool StartDetachedThread(DetachedThreadEntry entry, void* argument, std::size_t stack_size) {
+bool StartDetachedThread(DetachedThreadEntry entry, void* argument, std::size_t stackSize) {
   auto* start = new DetachedStart{entry, argument};
-  HANDLE thread = CreateThread(nullptr, stack_size, &RunDetached, start, StackFlags(stack_size), nullptr);
+  HANDLE thread = CreateThread(nullptr, stackSize, &RunDetached, start, StackFlags(stackSize), nullptr);
   if (thread == nullptr) {
     delete start;
     return false;

@@ -20,8 +20,8 @@ InstanceClaim ClaimInstanceName(std::string_view name) {
   // Create first and then ask whether the event existed: opening and creating as two steps would
   // let two copies started at the same instant both pass. The handle is kept open on purpose; the
   // system removes the event when the last copy holding it ends.
-  const std::string event_name(name);
-  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, event_name.c_str());
+  const std::string eventName(name);
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, eventName.c_str());
   const DWORD error = GetLastError();
   if (event == nullptr) {
     // A same-named object of another type (or one we may not open) also means the name is taken.

@@ -57,11 +57,11 @@ std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
 
 std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
   const std::string path = AnsiPath(file);
-  const std::string section_text(section);
-  const std::string key_text(key);
+  const std::string sectionText(section);
+  const std::string keyText(key);
   std::vector<char> buffer(1024);
   for (;;) {
-    const DWORD length = GetPrivateProfileStringA(section_text.c_str(), key_text.c_str(), "", buffer.data(),
+    const DWORD length = GetPrivateProfileStringA(sectionText.c_str(), keyText.c_str(), "", buffer.data(),
                                                   static_cast<DWORD>(buffer.size()), path.c_str());
     if (length + 1 < buffer.size()) {
       return std::string(buffer.data(), length);

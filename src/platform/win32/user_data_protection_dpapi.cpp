@@ -29,10 +29,10 @@ bool IsProtectedForm(std::string_view blob) {
   // A data-protection blob begins with its version (1), the provider's GUID and the master key's
   // version (1), both versions as little-endian 32-bit numbers; then come the master key's GUID, the
   // description, the algorithms, the data and the signature, far more than 40 bytes in all.
-  const auto version_at = [blob](std::size_t offset) {
+  const auto versionAt = [blob](std::size_t offset) {
     return blob.compare(offset, 4, std::string_view("\x01\x00\x00\x00", 4)) == 0;
   };
-  return blob.size() > 40 && version_at(0) && version_at(20);
+  return blob.size() > 40 && versionAt(0) && versionAt(20);
 }
 
 std::optional<std::string> UnprotectUserData(std::string_view blob, const std::filesystem::path&) {
