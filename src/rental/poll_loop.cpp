@@ -26,9 +26,13 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     const std::string message = context.numbers.GetMessage(target->projectId, phone, target->selector,
                                                            orderId, target->name, target->price);
     if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
-      list.SetCell(row, kColumnCode, TextBetween(message, plan.code.left, plan.code.right));
+      const std::string code = TextBetween(message, plan.code.left, plan.code.right);
+      list.SetCell(row, kColumnCode, code);
       held = TextBetween(message, plan.sms.left, plan.sms.right);
       list.SetCell(row, kColumnSms, held);
+      if (context.journal != nullptr) {
+        context.journal->MessageArrived(phone, orderId, code, held);
+      }
       break;
     }
   }
@@ -42,6 +46,9 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     return;
   }
   list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
+  if (context.journal != nullptr) {
+    context.journal->TimedOut(phone, orderId);
+  }
   context.numbers.CancelPhone(target->projectId, phone, target->selector);
   task_steps::CountFailure(context, plan.status);
 }

@@ -34,7 +34,7 @@ RentalObjects::RentalObjects(NumberRequests& numbers, CatalogueRequests& catalog
       pool_(std::make_shared<ThreadPool>()),
       monitor_(std::make_shared<ThreadObject>()),
       context_{models_, catalogues_, run_,     numbers, catalogueRequests, ui, *rowLock_,
-               *pool_,  *monitor_,   threads_, {}} {}
+               *pool_,  *monitor_,   threads_, {}, nullptr} {}
 
 RentalObjects::~RentalObjects() {
   if (!threads_.Closing()) {
