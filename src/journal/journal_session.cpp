@@ -74,9 +74,9 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
   }
   const std::string utf8Account = Cp936ToUtf8(account);
   for (const OpenRun& run : reader_.OpenRuns(utf8Account, runId_)) {
-    // A slot this process already holds belongs to a run of its own; one that another process holds
-    // belongs to a client that still runs. Either way its numbers are not ours to give back.
-    if (run.slot < 0 || held_.count(run.slot) != 0 || !Claim(run.slot)) {
+    // A slot that another process holds belongs to a client that still runs: its numbers are not ours
+    // to give back. One this process holds was a dead run's (this run is not among them).
+    if (run.slot < 0 || !Claim(run.slot)) {
       continue;
     }
     for (const RentalRow& rental : reader_.NumbersToRecover(run.id)) {

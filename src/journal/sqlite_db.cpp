@@ -30,7 +30,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 
 Statement& Statement::Bind(int index, std::string_view text) {
   if (statement_ != nullptr) {
-    sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // An empty view may have no data at all, which SQLite would bind as NULL instead of ''.
+    sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT,
+                        SQLITE_UTF8);
   }
   return *this;
 }
