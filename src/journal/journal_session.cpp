@@ -73,7 +73,9 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
     return recovered;
   }
   const std::string utf8Account = Cp936ToUtf8(account);
-  for (const OpenRun& run : reader_.OpenRuns(utf8Account, runId_)) {
+  writer_->Flush();  // this process's own run is in the file, so it is not taken for a dead one
+  const std::int64_t ownRun = writer_->CurrentRun();
+  for (const OpenRun& run : reader_.OpenRuns(utf8Account, ownRun)) {
     // A slot that another process holds belongs to a client that still runs: its numbers are not ours
     // to give back. One this process holds was a dead run's (this run is not among them).
     if (run.slot < 0 || !Claim(run.slot)) {
@@ -94,29 +96,24 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
 }
 
 void JournalSession::BeginRun(const std::string& account) {
-  if (!Opened() || runId_ != 0) {
+  if (!Opened() || running_) {
     return;
   }
+  running_ = true;
   int slot = held_.empty() ? -1 : *held_.begin();
   for (int candidate = 0; slot < 0 && candidate < kSlots; ++candidate) {
     if (Claim(candidate)) {
       slot = candidate;
     }
   }
-  const std::string utf8Account = Cp936ToUtf8(account);
-  std::int64_t runId = 0;
-  writer_->Submit([&runId, utf8Account, slot](JournalStore& store) { runId = store.BeginRun(utf8Account, slot); },
-                  true);
-  runId_ = runId;
-  writer_->SetRun(runId, utf8Account);
+  writer_->BeginRun(Cp936ToUtf8(account), slot);
 }
 
 void JournalSession::EndRun() {
-  if (runId_ == 0) {
-    return;
+  if (running_) {
+    writer_->EndRun();
+    running_ = false;
   }
-  writer_->Submit([runId = runId_](JournalStore& store) { store.EndRun(runId); }, true);
-  runId_ = 0;
 }
 
 }  // namespace jiema::journal

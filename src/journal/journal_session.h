@@ -42,9 +42,11 @@ class JournalSession {
   // provided their process is gone. `numbers` must send the requests as they stand (not journaled).
   std::vector<RecoveredNumber> Recover(const std::string& account, NumberRequests& numbers);
 
-  // Begins this program's run for `account`; the rentals reported from now on belong to it.
+  // Begins this program's run for `account` (local code page); the rentals reported from now on belong
+  // to it. Never waits for the disk.
   void BeginRun(const std::string& account);
-  // The clean end of the run: what is still rented was left so on purpose. Does nothing without a run.
+  // The clean end of the run: what is still rented was left so on purpose. Does nothing without a run;
+  // written at the latest when the session is destroyed.
   void EndRun();
 
   // The rentals matching `filter`, newest first (read beside the writer; never waits for it).
@@ -58,7 +60,7 @@ class JournalSession {
   std::unique_ptr<JournalWriter> writer_;
   JournalStore reader_;
   std::set<int> held_;
-  std::int64_t runId_ = 0;
+  bool running_ = false;
 };
 
 }  // namespace jiema::journal

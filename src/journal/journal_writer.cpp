@@ -32,10 +32,24 @@ JournalWriter::~JournalWriter() {
   thread_.join();
 }
 
-void JournalWriter::SetRun(std::int64_t runId, std::string account) {
-  std::lock_guard lock(mutex_);
-  runId_ = runId;
-  account_ = std::move(account);
+void JournalWriter::BeginRun(std::string account, int slot) {
+  {
+    std::lock_guard lock(mutex_);
+    account_ = account;
+  }
+  Submit([this, account = std::move(account), slot](JournalStore& store) { run_.store(store.BeginRun(account, slot)); },
+         false);
+}
+
+void JournalWriter::EndRun() {
+  Submit(
+      [this](JournalStore& store) {
+        if (run_.load() != 0) {
+          store.EndRun(run_.load());
+        }
+        run_.store(0);
+      },
+      false);
 }
 
 std::string JournalWriter::Account() const {
@@ -101,15 +115,9 @@ void JournalWriter::NumberRented(const RentRecord& record, bool awaitWrite) {
                             &utf8.orderId}) {
     *text = Utf8(*text);
   }
-  std::int64_t runId = 0;
-  std::string account;
-  {
-    std::lock_guard lock(mutex_);
-    runId = runId_;
-    account = account_;
-  }
-  Submit([runId, account = std::move(account), utf8 = std::move(utf8)](
-             JournalStore& store) { store.AddRental(runId, account, utf8); },
+  Submit([this, account = Account(), utf8 = std::move(utf8)](JournalStore& store) {
+    store.AddRental(run_.load(), account, utf8);
+  },
          awaitWrite);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,13 @@ class JournalWriter : public RentalJournal {
   bool Opened() const { return opened_; }
   const std::string& Path() const { return path_; }
 
-  // The run the rentals belong to and its account (UTF-8); set before the first rental is reported.
-  void SetRun(std::int64_t runId, std::string account);
+  // Begins a run of `account` (UTF-8) holding instance slot `slot`: the rentals reported from now on
+  // belong to it. Queued like any report; nobody waits.
+  void BeginRun(std::string account, int slot);
+  // Records the clean end of the current run (what is still rented was left so on purpose).
+  void EndRun();
+  // The current run as written so far (0: none); Flush first to see the effect of BeginRun.
+  std::int64_t CurrentRun() const { return run_.load(); }
 
   // Queues `operation`; with `await`, returns once it is committed.
   void Submit(Operation operation, bool await);
@@ -60,8 +66,8 @@ class JournalWriter : public RentalJournal {
   std::uint64_t committed_ = 0;  // operations ever written (or dropped)
   std::uint64_t awaited_ = 0;    // the highest operation somebody waits for
   bool stopping_ = false;
-  std::int64_t runId_ = 0;
   std::string account_;
+  std::atomic<std::int64_t> run_{0};  // the current run; only the writer's thread changes it
   std::thread thread_;
 };
 

@@ -230,7 +230,10 @@ TEST_F(JournalRecoveryTest, ARunWhoseClientStillRunsIsNotTouched) {
   running.writer().Polled("111", "1");
   running.writer().Flush();
   EXPECT_EQ(starting.History({})[0].polls, 1);
+  EXPECT_TRUE(running.Recover("me", numbers).empty());  // its own numbers neither
+  EXPECT_TRUE(numbers.released.empty());
   running.EndRun();
+  running.writer().Flush();
   EXPECT_EQ(starting.History({})[0].state, "left");
 }
 
