@@ -114,6 +114,15 @@ std::string ReplyMessage(std::string_view reply) {
   return std::string(reply.substr(from, reply.find('"', from) - from));
 }
 
+std::string RecoveryMessage(const std::vector<RecoveredNumber>& numbers) {
+  std::string text = "上次运行未正常结束，它留下的 " + std::to_string(numbers.size()) + " 个号码已释放：";
+  for (const RecoveredNumber& number : numbers) {
+    text += "\n" + number.phone + "（" + (number.projectName.empty() ? "-" : number.projectName) + "）：" +
+            (number.reply.empty() ? std::string("无回复，下次启动时再释放") : ReplyMessage(number.reply));
+  }
+  return text;
+}
+
 bool IsDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
     return false;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/journal_session.h"
 #include "journal/journal_store.h"
 
 // The history of rentals as the user reads it: the state texts, the columns, CSV and JSON.
@@ -22,6 +23,10 @@ std::string HistoryCsv(const std::vector<RentalRow>& rows);
 
 // The service's message in a reply (the text after "message":"), or the reply itself when it has none.
 std::string ReplyMessage(std::string_view reply);
+
+// What the user is told after a start that gave back the numbers of a run that did not end cleanly:
+// how many and which (UTF-8).
+std::string RecoveryMessage(const std::vector<RecoveredNumber>& numbers);
 
 // Reads a day "YYYY-MM-DD" (a real date); false otherwise.
 bool IsDay(std::string_view text);

@@ -5,7 +5,6 @@
 #include "app/version_gate.h"
 #include "journal/history.h"
 #include "output.h"
-#include "platform/profile_file.h"
 #include "rental/service_requests.h"
 
 namespace jiema::cli {
@@ -37,7 +36,7 @@ bool Client::SignIn(const std::optional<std::string>& account, const std::option
 
 journal::JournalSession& Client::journal() {
   if (!journal_) {
-    journal_ = std::make_unique<journal::JournalSession>(ProgramConfigFolder());
+    journal_ = std::make_unique<journal::JournalSession>(app_->credentials().folder());
   }
   return *journal_;
 }
