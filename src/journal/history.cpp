@@ -25,7 +25,7 @@ std::string CsvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
     return std::string(text);
   }
-  std::string quoted = "\"";
+  std::string quoted(1, '"');
   for (char c : text) {
     quoted += c;
     if (c == '"') {
@@ -92,12 +92,14 @@ std::string HistoryCsv(const std::vector<RentalRow>& rows) {
   std::string csv = "\xEF\xBB\xBF";
   const std::vector<std::string_view>& columns = HistoryColumns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    csv += (c == 0 ? "" : ",") + CsvField(columns[c]);
+    csv += c == 0 ? "" : ",";
+    csv += CsvField(columns[c]);
   }
   csv += "\r\n";
   for (const RentalRow& row : rows) {
     for (std::size_t c = 0; c < kColumnCount; ++c) {
-      csv += (c == 0 ? "" : ",") + CsvField(HistoryCell(row, c));
+      csv += c == 0 ? "" : ",";
+      csv += CsvField(HistoryCell(row, c));
     }
     csv += "\r\n";
   }
@@ -115,10 +117,17 @@ std::string ReplyMessage(std::string_view reply) {
 }
 
 std::string RecoveryMessage(const std::vector<RecoveredNumber>& numbers) {
-  std::string text = "上次运行未正常结束，它留下的 " + std::to_string(numbers.size()) + " 个号码已释放：";
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about literal + temporary.
+  std::string text = "上次运行未正常结束，它留下的 ";
+  text += std::to_string(numbers.size());
+  text += " 个号码已释放：";
   for (const RecoveredNumber& number : numbers) {
-    text += "\n" + number.phone + "（" + (number.projectName.empty() ? "-" : number.projectName) + "）：" +
-            (number.reply.empty() ? std::string("无回复，下次启动时再释放") : ReplyMessage(number.reply));
+    text += "\n";
+    text += number.phone;
+    text += "（";
+    text += number.projectName.empty() ? "-" : number.projectName;
+    text += "）：";
+    text += number.reply.empty() ? std::string("无回复，下次启动时再释放") : ReplyMessage(number.reply);
   }
   return text;
 }
