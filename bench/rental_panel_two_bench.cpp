@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
   jiema::RentalContext& context = objects.context();
   if (journal) {
     context.journal = &journal->writer();
+    objects.releases().SetListener(&journal->writer());
   }
 
   models.tab.SetCurrent(jiema::kTabPanelTwo);

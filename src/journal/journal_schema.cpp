@@ -37,6 +37,9 @@ CREATE TABLE rentals(
   return_kind TEXT NOT NULL DEFAULT '',
   return_reply TEXT NOT NULL DEFAULT '',
   returned INTEGER NOT NULL DEFAULT 0,
+  release_reason TEXT NOT NULL DEFAULT '',
+  release_outcome TEXT NOT NULL DEFAULT '',
+  release_attempts INTEGER NOT NULL DEFAULT 0,
   ended_at TEXT);
 CREATE INDEX rentals_by_phone ON rentals(phone, id);
 CREATE INDEX rentals_by_run ON rentals(run_id, state);

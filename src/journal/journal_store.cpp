@@ -14,7 +14,7 @@ constexpr std::string_view kLatest =
 
 constexpr std::string_view kRentalColumns =
     "id, run_id, rented_at, account, panel, platform_id, project_id, project_name, price, country, phone, "
-    "order_id, polls, code, sms, state, return_reply, returned";
+    "order_id, polls, code, sms, state, return_reply, returned, release_outcome, release_attempts";
 
 std::string Sql(std::initializer_list<std::string_view> parts) {
   std::string sql;
@@ -44,6 +44,8 @@ RentalRow ReadRental(const Statement& row) {
   rental.state = row.Text(15);
   rental.returnReply = row.Text(16);
   rental.returned = row.Int(17) != 0;
+  rental.releaseOutcome = row.Text(18);
+  rental.releaseAttempts = row.Int(19);
   return rental;
 }
 
@@ -113,6 +115,21 @@ bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Retur
            kNow, ") WHERE id = ", kLatest}));
   update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, blacklist ? "blacklist" : "release");
   return update.Bind(5, reply).Bind(6, std::int64_t{reply.empty() ? 0 : 1}).Run();
+}
+
+bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone, std::string_view reason,
+                                std::string_view outcome, int attempts, bool answered, std::string_view reply) {
+  // The outcome comes after every attempt's reply: it has the last word on whether the service
+  // answered. A time-out keeps its state; any other release ends the rental as released.
+  Statement update = db_.Prepare(
+      Sql({"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
+           "release_outcome = ?7, release_attempts = ?8, "
+           "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
+           "ended_at = coalesce(ended_at, ",
+           kNow, ") WHERE id = ", kLatest}));
+  update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
+  update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
+  return update.Run();
 }
 
 bool JournalStore::Recovered(std::int64_t rentalId, std::string_view reply) {

@@ -41,6 +41,8 @@ struct RentalRow {
   std::string state;
   std::string returnReply;  // the reply to the last release or blacklist sent
   bool returned = false;    // the service answered that request
+  std::string releaseOutcome;  // after the retries: "released", "refused", "gave_up"; empty before
+  std::int64_t releaseAttempts = 0;
 };
 
 // The filters of the history; empty fields do not filter.
@@ -79,6 +81,11 @@ class JournalStore {
   bool TimedOut(std::string_view account, std::string_view phone, std::string_view orderId);
   bool ReturnAnswered(std::string_view account, RentalJournal::Return kind, std::string_view phone,
                       std::string_view reply);
+  // The outcome of a release after its retries: `reason` and `outcome` as the retrier names them
+  // ("time_out", "row_command", ...; "released", "refused", "gave_up"); `answered` when the service
+  // answered at all.
+  bool ReleaseEnded(std::string_view account, std::string_view phone, std::string_view reason,
+                    std::string_view outcome, int attempts, bool answered, std::string_view reply);
   // A number left by a crashed run was released at start-up.
   bool Recovered(std::int64_t rentalId, std::string_view reply);
 

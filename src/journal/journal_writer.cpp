@@ -16,6 +16,26 @@ std::string Utf8(std::string_view local) {
   return Cp936ToUtf8(local);
 }
 
+std::string_view ReasonName(ReleaseReason reason) {
+  switch (reason) {
+    case ReleaseReason::kTimeOut: return "time_out";
+    case ReleaseReason::kRowCommand: return "row_command";
+    case ReleaseReason::kReleaseAll: return "release_all";
+    case ReleaseReason::kExit: return "exit";
+    case ReleaseReason::kUnpollableRent: return "unpollable_rent";
+  }
+  return "";
+}
+
+std::string_view OutcomeName(ReleaseOutcome outcome) {
+  switch (outcome) {
+    case ReleaseOutcome::kReleased: return "released";
+    case ReleaseOutcome::kRefused: return "refused";
+    case ReleaseOutcome::kGaveUp: return "gave_up";
+  }
+  return "";
+}
+
 }  // namespace
 
 JournalWriter::JournalWriter(const std::string& utf8Path) : path_(utf8Path) {
@@ -143,6 +163,20 @@ void JournalWriter::TimedOut(std::string_view phone, std::string_view orderId) {
 void JournalWriter::ReturnAnswered(Return kind, std::string_view phone, std::string_view reply) {
   Submit([account = Account(), kind, phone = Utf8(phone), reply = Utf8(reply)](
              JournalStore& store) { store.ReturnAnswered(account, kind, phone, reply); },
+         false);
+}
+
+}  // namespace jiema::journal
+
+namespace jiema::journal {
+
+void JournalWriter::ReleaseEnded(const ReleaseResult& result) {
+  const bool answered = result.outcome != ReleaseOutcome::kGaveUp;
+  Submit([account = Account(), phone = Utf8(result.order.phone), reason = ReasonName(result.order.reason),
+          outcome = OutcomeName(result.outcome), attempts = result.attempts, answered,
+          reply = answered ? Utf8(result.reply.text) : std::string()](JournalStore& store) {
+    store.ReleaseEnded(account, phone, reason, outcome, attempts, answered, reply);
+  },
          false);
 }
 

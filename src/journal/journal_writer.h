@@ -11,15 +11,17 @@
 
 #include "journal/journal_store.h"
 #include "rental/journal_port.h"
+#include "rental/release_retry.h"
 
 namespace jiema::journal {
 
 // The journal's one writer: a thread of its own that owns a connection and commits whatever was
 // queued since its last commit in one transaction. The rental workflows report to it through
 // RentalJournal; their texts (local code page) are stored as UTF-8. Callers never wait for the disk
-// unless they ask to (a rented number, before its row appears). When the file could not be opened the
+// unless they ask to (a rented number, before its row appears). As the releases' listener it records
+// the outcome of every release once its retries are over. When the file could not be opened the
 // writer drops what it is given and nobody waits.
-class JournalWriter : public RentalJournal {
+class JournalWriter : public RentalJournal, public ReleaseListener {
  public:
   using Operation = std::function<void(JournalStore&)>;
 
@@ -50,6 +52,7 @@ class JournalWriter : public RentalJournal {
                       std::string_view sms) override;
   void TimedOut(std::string_view phone, std::string_view orderId) override;
   void ReturnAnswered(Return kind, std::string_view phone, std::string_view reply) override;
+  void ReleaseEnded(const ReleaseResult& result) override;
 
  private:
   void Loop();

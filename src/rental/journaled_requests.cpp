@@ -54,6 +54,14 @@ std::string JournaledNumberRequests::CancelPhone(std::string_view projectId, std
   return reply;
 }
 
+StatusReply JournaledNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                           int selector) {
+  StatusReply reply = inner_.CancelPhoneWithStatus(projectId, phone, selector);
+  // A server error's page is no answer to the release.
+  journal_.ReturnAnswered(RentalJournal::Return::kRelease, phone, reply.Unanswered() ? "" : reply.text);
+  return reply;
+}
+
 std::string JournaledNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
                                                 int selector) {
   std::string reply = inner_.BlackPhone(projectId, phone, selector);

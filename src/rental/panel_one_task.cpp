@@ -6,6 +6,7 @@
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
 #include "rental/poll_loop.h"
+#include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/reply_text.h"
@@ -81,6 +82,11 @@ void RunCycle(RentalContext& context, bool specified) {
 
   const RowHandle row = task_steps::AppendRow(context, list, city, phone, orderId);
   if (!IsAllDigits(phone)) {
+    // A number this panel cannot poll would stay rented until the service expires it: give it back.
+    if (atRent.channel != nullptr && task_steps::NamesRentedNumber(reply, 4)) {
+      context.releases.Release({atRent.project.value_or(PanelOneProject{}).projectId, phone,
+                                atRent.channel->selector, ReleaseReason::kUnpollableRent});
+    }
     return;
   }
 

@@ -6,6 +6,7 @@
 #include "rental/catalogue_reader.h"
 #include "rental/channel_table.h"
 #include "rental/poll_loop.h"
+#include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/reply_text.h"
@@ -34,6 +35,7 @@ void PanelTwoTask(RentalContext& context) {
   std::string projectId;
   std::string phone;
   std::string orderId;
+  bool rented = false;
   if (context.models.tab.Current() == kTabPanelTwo) {
     const std::string price = ProjectPriceOfItem(panel.project.SelectedText());
     projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
@@ -46,12 +48,17 @@ void PanelTwoTask(RentalContext& context) {
     } else {
       phone = task_steps::RentPiece(reply, 1);
       orderId = task_steps::RentPiece(reply, 2);
+      rented = task_steps::NamesRentedNumber(reply, 3);
     }
   }
 
   const RowHandle row = task_steps::AppendRow(context, list, "", phone, orderId);
   // Numbers of this platform come with a leading "+"; failure texts and empty rows end here.
   if (!Contains(phone, "+")) {
+    // A rented number without it would stay rented until the service expires it: give it back.
+    if (rented) {
+      context.releases.Release({projectId, phone, kPanelTwoSelector, ReleaseReason::kUnpollableRent});
+    }
     return;
   }
 

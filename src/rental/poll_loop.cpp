@@ -1,5 +1,6 @@
 #include "rental/poll_loop.h"
 
+#include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/reply_text.h"
@@ -49,7 +50,7 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
   if (context.journal != nullptr) {
     context.journal->TimedOut(phone, orderId);
   }
-  context.numbers.CancelPhone(target->projectId, phone, target->selector);
+  context.releases.Release({target->projectId, phone, target->selector, ReleaseReason::kTimeOut});
   task_steps::CountFailure(context, plan.status);
 }
 

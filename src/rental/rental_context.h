@@ -15,6 +15,7 @@ namespace jiema {
 class LockObject;
 class ThreadPool;
 class ThreadObject;
+class ReleaseRetrier;
 
 // The wait between two polls of a number.
 inline constexpr std::chrono::milliseconds kPollWait{3000};
@@ -29,10 +30,11 @@ struct RentalContext {
   NumberRequests& numbers;
   CatalogueRequests& catalogueRequests;
   RentalUi& ui;
-  LockObject& rowLock;     // held while a task appends its row and writes its first cells
-  ThreadPool& pool;        // panel one's pool
-  ThreadObject& monitor;   // runs PanelOneMonitor
-  WorkerThreads& threads;  // plain threads, task tracking, the orderly end
+  LockObject& rowLock;       // held while a task appends its row and writes its first cells
+  ThreadPool& pool;          // panel one's pool
+  ThreadObject& monitor;     // runs PanelOneMonitor
+  WorkerThreads& threads;    // plain threads, task tracking, the orderly end
+  ReleaseRetrier& releases;  // every release goes through it (retries, outcomes)
   // Replaces the poll wait (tests scale time with it); returns false when the wait was cut short by the
   // shutdown. Empty: the real wait of `threads`.
   std::function<bool(std::chrono::milliseconds)> delay;

@@ -6,6 +6,7 @@
 
 #include "rental/catalogue.h"
 #include "rental/panel_models.h"
+#include "rental/release_retry.h"
 #include "rental/rental_context.h"
 #include "rental/run_state.h"
 #include "rental/worker_threads.h"
@@ -14,13 +15,15 @@
 namespace jiema {
 
 // The main window is being destroyed: ends every task cleanly, then gives panel one's numbers back.
-// Panel two's numbers are not released at exit. After it returns no task of the rental workflows runs
-// any more, and the objects of `context` may be destroyed. False when some task did not end within
-// `limit` (its objects must then be left alive).
+// Panel two's numbers are not released at exit. Then waits, at most kExitRetryLimit, for the retries
+// of releases the service has not answered (those still waiting are given up and told as such).
+// After it returns no task of the rental workflows runs any more, and the objects of `context` may be
+// destroyed. False when some task did not end within `limit` (its objects must then be left alive).
 bool CloseRental(RentalContext& context, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Ends every task (the stop of the worker threads, the monitor and panel one's pool) without giving
-// any number back. False when some task did not end within `limit`.
+// any number back, then waits for the retries of earlier releases as CloseRental does. False when some
+// task did not end within `limit`.
 bool EndRentalWithoutRelease(RentalContext& context, std::chrono::milliseconds limit);
 
 // The process-wide objects of the rental workflows (models, catalogues, run state, row lock, pool,
@@ -47,6 +50,7 @@ class RentalObjects {
   ThreadPool& pool() { return *pool_; }
   ThreadObject& monitor() { return *monitor_; }
   WorkerThreads& threads() { return threads_; }
+  ReleaseRetrier& releases() { return releases_; }
 
   // The lock, the pool and the thread object, in the order they were made.
   std::vector<std::shared_ptr<void>> SharedObjects() const;
@@ -55,6 +59,7 @@ class RentalObjects {
   MainModels models_;
   Catalogues catalogues_;
   RunState run_;
+  ReleaseRetrier releases_;
   std::shared_ptr<LockObject> rowLock_;
   std::shared_ptr<ThreadPool> pool_;
   std::shared_ptr<ThreadObject> monitor_;

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "service/http_routines.h"
 
 namespace jiema {
 
@@ -19,6 +22,14 @@ class NumberRequests {
                                  std::string_view price) = 0;
   virtual std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) = 0;
   virtual std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) = 0;
+
+  // CancelPhone with the HTTP status of its reply, so that a release the service never answered can
+  // be retried. This default knows no status: it counts an empty reply as unanswered.
+  virtual StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                            int selector) {
+    std::string text = CancelPhone(projectId, phone, selector);
+    return {text.empty() ? 0 : 200, std::move(text)};
+  }
 };
 
 // The two catalogue requests; each returns the unescaped reply text (empty on a transport failure).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rental/channel_table.h"
+#include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 
@@ -56,7 +57,7 @@ void RowCommand(RentalContext& context, Panel panel, bool blacklist) {
   if (blacklist) {
     context.numbers.BlackPhone(projectId, phone, selector);
   } else {
-    context.numbers.CancelPhone(projectId, phone, selector);
+    context.releases.Release({projectId, phone, selector, ReleaseReason::kRowCommand});
   }
 }
 

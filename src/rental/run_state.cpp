@@ -5,24 +5,32 @@
 namespace jiema {
 
 void PendingRowCommand::Set(std::uint64_t list, std::int32_t rowNumber, std::string command) {
+  if (rowNumber == 0) {
+    return;
+  }
   std::lock_guard lock(mutex_);
-  value_.list = list;
-  value_.rowNumber = rowNumber;
-  value_.command = std::move(command);
+  pending_[{list, rowNumber}] = std::move(command);
 }
 
 std::optional<std::string> PendingRowCommand::Take(std::uint64_t list, std::int32_t rowNumber) {
   std::lock_guard lock(mutex_);
-  if (value_.rowNumber == 0 || value_.rowNumber != rowNumber || value_.list != list) {
+  const auto at = pending_.find({list, rowNumber});
+  if (at == pending_.end()) {
     return std::nullopt;
   }
-  value_.rowNumber = 0;
-  return value_.command;
+  std::string command = std::move(at->second);
+  pending_.erase(at);
+  return command;
 }
 
-PendingRowCommand::Value PendingRowCommand::Read() const {
+void PendingRowCommand::Forget(std::uint64_t list) {
   std::lock_guard lock(mutex_);
-  return value_;
+  std::erase_if(pending_, [list](const auto& entry) { return entry.first.first == list; });
+}
+
+std::size_t PendingRowCommand::PendingCount() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
 }
 
 }  // namespace jiema

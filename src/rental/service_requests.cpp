@@ -27,6 +27,11 @@ std::string ApiNumberRequests::BlackPhone(std::string_view projectId, std::strin
   return client_.BlackPhone(projectId, phone, selector);
 }
 
+StatusReply ApiNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                     int selector) {
+  return client_.CancelPhoneWithStatus(projectId, phone, selector);
+}
+
 std::string ApiCatalogueRequests::ProjectList(int platformId, std::string_view keyword) {
   const std::string platform = std::to_string(platformId);
   return Post("/api/project",
@@ -78,6 +83,14 @@ std::string ObservedNumberRequests::BlackPhone(std::string_view projectId, std::
   Sending(Kind::kBlackPhone, phone);
   std::string reply = inner_.BlackPhone(projectId, phone, selector);
   Observe(Kind::kBlackPhone, phone, reply);
+  return reply;
+}
+
+StatusReply ObservedNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                          int selector) {
+  Sending(Kind::kCancelPhone, phone);
+  StatusReply reply = inner_.CancelPhoneWithStatus(projectId, phone, selector);
+  Observe(Kind::kCancelPhone, phone, reply.text);
   return reply;
 }
 

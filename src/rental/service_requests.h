@@ -24,6 +24,8 @@ class ApiNumberRequests : public NumberRequests {
                          std::string_view price) override;
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override;
 
  private:
   const NumberApiClient& client_;
@@ -45,6 +47,9 @@ class ObservedNumberRequests : public NumberRequests {
                          std::string_view price) override;
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  // Observed as a kCancelPhone request with its reply text.
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override;
 
  protected:
   // Called on the requesting thread just before the request goes to `inner` (Sending) and once it

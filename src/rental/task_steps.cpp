@@ -92,4 +92,9 @@ std::string RentPiece(std::string_view result, int index) {
   }
 }
 
+bool NamesRentedNumber(std::string_view result, int pieces) {
+  return !RentPiece(result, 1).empty() && RentPiece(result, pieces) == JIEMA_TEXT("成功") &&
+         RentPiece(result, pieces + 1).empty();
+}
+
 }  // namespace jiema::task_steps

@@ -38,4 +38,9 @@ void CountFailure(RentalContext& context, StatusBarModel& status);
 // Splits a rent result at "|"; piece `index` (1-based), empty when there are fewer pieces.
 std::string RentPiece(std::string_view result, int index);
 
+// True when a rent result has the success form of `pieces` pieces ("phone|order id|...|成功") and
+// names a phone: the service has rented that number to the account, whether the panel can poll it or
+// not.
+bool NamesRentedNumber(std::string_view result, int pieces);
+
 }  // namespace jiema::task_steps

@@ -1,5 +1,8 @@
 #include "service/http_routines.h"
 
+#include <charconv>
+#include <utility>
+
 #include "text/reply_text.h"
 
 namespace jiema {
@@ -37,6 +40,46 @@ std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int
 std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
                         std::string_view token) {
   return FetchReplyText(http, url, kHttpPost, body, BearerHeader(token));
+}
+
+int HeaderBlockStatus(std::string_view header_block) {
+  // After redirects the block holds one status line per reply; the last one is the answer's.
+  int status = 0;
+  std::size_t line = 0;
+  while (line < header_block.size()) {
+    std::size_t end = header_block.find('\n', line);
+    if (end == std::string_view::npos) {
+      end = header_block.size();
+    }
+    const std::string_view text = header_block.substr(line, end - line);
+    if (text.starts_with("HTTP/")) {
+      const std::size_t space = text.find(' ');
+      int code = 0;
+      if (space != std::string_view::npos) {
+        const char* first = text.data() + space + 1;
+        const auto [rest, error] = std::from_chars(first, text.data() + text.size(), code);
+        if (error == std::errc() && rest - first == 3) {
+          status = code;
+        }
+      }
+    }
+    line = end + 1;
+  }
+  return status;
+}
+
+StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& url, const std::string& body,
+                                  std::string_view token) {
+  const std::string headers = BearerHeader(token);
+  std::string returned_headers;
+  HttpFetchArgs args;
+  args.url = url;
+  args.method = kHttpPost;
+  args.body = body;
+  args.headers = headers;
+  args.returnedHeaders = &returned_headers;
+  std::string text = ReplyText(http.fetch(args));
+  return {HeaderBlockStatus(returned_headers), std::move(text)};
 }
 
 }  // namespace jiema

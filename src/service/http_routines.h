@@ -38,4 +38,22 @@ std::string PostByObject(const HttpRoutines& http, const std::string& url, const
 std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
                         std::string_view token);
 
+// A reply text with the HTTP status of the reply: 0 when no status line came back (no connection, a
+// reset, a time-out).
+struct StatusReply {
+  int status = 0;
+  std::string text;
+
+  // True when the request met no answer of the service: nothing came back, or a server error (5xx).
+  bool Unanswered() const { return status >= 500 || (status == 0 && text.empty()); }
+};
+
+// The status code of the last status line of a raw response header block ("HTTP/1.1 500 ..."); 0
+// when it holds none.
+int HeaderBlockStatus(std::string_view header_block);
+
+// PostByFetch that also reads the status of the reply.
+StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& url, const std::string& body,
+                                  std::string_view token);
+
 }  // namespace jiema

@@ -116,22 +116,35 @@ std::string NumberApiClient::GetMessage(std::string_view project_id, std::string
   return PostWithObject("/api/get/message", body);
 }
 
-std::string NumberApiClient::ReleaseOrBlacklist(std::string_view path, std::string_view project_id,
-                                                std::string_view phone, int selector) const {
+std::optional<std::string> NumberApiClient::ReleaseBody(std::string_view project_id, std::string_view phone,
+                                                        int selector) const {
   const auto platform = PlatformId(selector);
   if (!platform) {
-    return {};
+    return std::nullopt;
   }
   const std::string platform_text = std::to_string(*platform);
-  const std::string body =
-      BuildFormBody({{"platform_id=", platform_text}, {"&project_id=", project_id}, {"&phone=", phone}},
-                    FormCharset::kCp936);
-  return PostWithFetch(path, body);
+  return BuildFormBody({{"platform_id=", platform_text}, {"&project_id=", project_id}, {"&phone=", phone}},
+                       FormCharset::kCp936);
+}
+
+std::string NumberApiClient::ReleaseOrBlacklist(std::string_view path, std::string_view project_id,
+                                                std::string_view phone, int selector) const {
+  const std::optional<std::string> body = ReleaseBody(project_id, phone, selector);
+  return body ? PostWithFetch(path, *body) : std::string();
 }
 
 std::string NumberApiClient::CancelPhone(std::string_view project_id, std::string_view phone,
                                          int selector) const {
   return ReleaseOrBlacklist("/api/cancel/phone", project_id, phone, selector);
+}
+
+StatusReply NumberApiClient::CancelPhoneWithStatus(std::string_view project_id, std::string_view phone,
+                                                   int selector) const {
+  const std::optional<std::string> body = ReleaseBody(project_id, phone, selector);
+  if (!body) {
+    return {};
+  }
+  return PostByFetchWithStatus(http_, api_base_url_ + "/api/cancel/phone", *body, token_());
 }
 
 std::string NumberApiClient::BlackPhone(std::string_view project_id, std::string_view phone,

@@ -39,6 +39,10 @@ class NumberApiClient {
   // Releases a rented number; returns the reply text.
   std::string CancelPhone(std::string_view project_id, std::string_view phone, int selector) const;
 
+  // CancelPhone with the status of the reply, so that a caller can tell a release the service never
+  // answered from one it refused. A selector outside the table gives status 0 and the empty text.
+  StatusReply CancelPhoneWithStatus(std::string_view project_id, std::string_view phone, int selector) const;
+
   // Blacklists a number; returns the reply text.
   std::string BlackPhone(std::string_view project_id, std::string_view phone, int selector) const;
 
@@ -47,6 +51,8 @@ class NumberApiClient {
   std::string PostWithFetch(std::string_view path, const std::string& body) const;
   std::string ReleaseOrBlacklist(std::string_view path, std::string_view project_id, std::string_view phone,
                                  int selector) const;
+  std::optional<std::string> ReleaseBody(std::string_view project_id, std::string_view phone,
+                                         int selector) const;
 
   std::string api_base_url_;
   std::function<std::string()> token_;

@@ -20,6 +20,7 @@ ClientObjects::ClientObjects(AppContext& app, RentalUi& ui, const HttpRoutines& 
   }
   app.Adopt(skin_);
   rental_.context().journal = &journal_.writer();
+  rental_.releases().SetListener(&journal_.writer());
 }
 
 void ClientObjects::StartJournal(const std::string& account) {

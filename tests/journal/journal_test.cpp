@@ -60,7 +60,7 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   JournalStore store;
   ASSERT_TRUE(store.Open(File()));
   const auto run = store.BeginRun("me", 0);
-  for (const char* phone : {"100", "101", "102", "103", "104", "105"}) {
+  for (const char* phone : {"100", "101", "102", "103", "104", "105", "106", "107"}) {
     ASSERT_GT(store.AddRental(run, "me", Rent(phone, std::string("o") + phone)), 0);
     store.Polled("me", phone, std::string("o") + phone);
   }
@@ -70,6 +70,11 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   store.ReturnAnswered("me", RentalJournal::Return::kRelease, "102", "");  // no reply
   store.ReturnAnswered("me", RentalJournal::Return::kBlacklist, "103", "{blacklisted}");
   store.Polled("me", "104", "o104");
+  // The retries' outcomes have the last word on whether the service answered.
+  store.ReturnAnswered("me", RentalJournal::Return::kRelease, "106", "<html>502</html>");
+  store.ReleaseEnded("me", "106", "row_command", "gave_up", 4, false, "");
+  store.TimedOut("me", "107", "o107");
+  store.ReleaseEnded("me", "107", "time_out", "refused", 2, true, "{finished}");
   ASSERT_TRUE(store.EndRun(run));  // 104 and 105 are still rented: left so on purpose
 
   const auto rows = ByPhone(store.History({}));
@@ -81,6 +86,7 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   } expected[] = {
       {"100", "message", "已收到", 1},      {"101", "timed_out", "已超时释放", 1}, {"102", "released", "释放无回复", 1},
       {"103", "blacklisted", "拉黑成功", 1}, {"104", "left", "未释放", 2},        {"105", "left", "未释放", 1},
+      {"106", "released", "释放无回复", 1},  {"107", "timed_out", "已超时释放", 1},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.phone);
@@ -97,6 +103,9 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   EXPECT_EQ(rows.at("100").code, "1234");
   EXPECT_EQ(rows.at("100").sms, "your code 1234");
   EXPECT_EQ(rows.at("101").returnReply, "{released}");
+  EXPECT_EQ(rows.at("106").releaseOutcome, "gave_up");
+  EXPECT_EQ(rows.at("106").releaseAttempts, 4);
+  EXPECT_EQ(rows.at("107").returnReply, "{finished}");
 }
 
 TEST_F(JournalStoreTest, HistoryIsNewestFirstAndFiltersByPhoneProjectAndDay) {

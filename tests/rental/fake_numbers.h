@@ -1,10 +1,12 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rental/rental_ports.h"
@@ -23,6 +25,7 @@ struct NumberCall {
   std::string countryId;
   int realCard = -1;
   int phoneGiven = -1;
+  std::thread::id thread = std::this_thread::get_id();
 };
 
 // Stands in for the number endpoints: rents sequential numbers, delivers the SMS of a number at a
@@ -75,10 +78,29 @@ class FakeNumbers : public NumberRequests {
   }
 
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    return CancelPhoneWithStatus(projectId, phone, selector).text;
+  }
+
+  // Answers as `cancelStatuses` says, one status per release request (0: no reply at all), then 200;
+  // the first `unansweredCancelsPerPhone` requests for each phone get no reply. 200 says "释放成功",
+  // 4xx refuses, 5xx is a server error.
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override {
     std::unique_lock lock(mutex_);
     Record("CancelPhone", projectId, phone, selector);
+    int status = 200;
+    if (++cancels_[std::string(phone)] <= unansweredCancelsPerPhone) {
+      status = 0;
+    } else if (!cancelStatuses.empty()) {
+      status = cancelStatuses.front();
+      cancelStatuses.pop_front();
+    }
+    StatusReply reply{status, status == 0     ? ""
+                              : status >= 500 ? R"({"code":500,"message":"Internal Server Error"})"
+                              : status >= 400 ? L(R"({"code":400,"message":"订单已完成，无需释放"})")
+                                              : L(R"({"code":200,"message":"释放成功"})")};
     Notify(lock);
-    return "{}";
+    return reply;
   }
 
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
@@ -108,6 +130,8 @@ class FakeNumbers : public NumberRequests {
   // Set before a run starts.
   std::map<std::string, int> smsAtPoll;  // phone -> poll at which its SMS arrives
   std::optional<std::string> rentReply;  // when set, every GetPhone answers this
+  int unansweredCancelsPerPhone = 0;
+  std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
   Awaiter* awaiter = nullptr;
 
  private:
@@ -130,6 +154,7 @@ class FakeNumbers : public NumberRequests {
   mutable std::mutex mutex_;
   std::vector<NumberCall> calls_;
   std::map<std::string, int> polls_;
+  std::map<std::string, int> cancels_;
   int rented_ = 0;
 };
 

@@ -109,11 +109,25 @@ TEST(PendingRowCommandTest, TakenOnlyByTheSameRowOfTheSameList) {
   EXPECT_FALSE(pending.Take(1, 2));
   EXPECT_EQ(pending.Take(1, 3), "cmd");
   EXPECT_FALSE(pending.Take(1, 3));
-  const PendingRowCommand::Value left = pending.Read();
-  EXPECT_EQ(left.rowNumber, 0);
-  EXPECT_EQ(left.command, "cmd");  // taking clears the number only
-  pending.Set(1, 4, "other");
-  EXPECT_EQ(pending.Read().command, "other");
+  EXPECT_EQ(pending.PendingCount(), 0u);
+}
+
+TEST(PendingRowCommandTest, EachRowKeepsItsOwnCommand) {
+  PendingRowCommand pending;
+  pending.Set(1, 1, "release");
+  pending.Set(1, 2, "blacklist");  // a second row within the same poll wait
+  pending.Set(2, 1, "other list");
+  pending.Set(1, 0, "no current row");  // records nothing, overwrites nothing
+  pending.Set(1, 2, "release");         // the same row again: the later command holds
+  EXPECT_EQ(pending.PendingCount(), 3u);
+  EXPECT_EQ(pending.Take(1, 2), "release");
+  EXPECT_EQ(pending.Take(1, 1), "release");
+  EXPECT_FALSE(pending.Take(1, 0));
+
+  pending.Set(1, 4, "left");
+  pending.Forget(1);  // the list was emptied
+  EXPECT_FALSE(pending.Take(1, 4));
+  EXPECT_EQ(pending.Take(2, 1), "other list");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_numbers.h"
+#include "panel_runs_fixture.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_one_task.h"
@@ -16,32 +17,6 @@
 
 namespace jiema::testing {
 namespace {
-
-using std::chrono::milliseconds;
-
-class PanelRunsTest : public ::testing::Test {
- protected:
-  explicit PanelRunsTest(int timeScale = 300) : rig(numbers, catalogue, timeScale) {
-    numbers.awaiter = &rig.awaiter;
-    rig.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
-    rig.catalogues.panelTwo.Replace({{"7"}}, {L("抖音--0.8\r\n")}, 0);
-    rig.catalogues.countries.Replace({{L("美国"), "US"}}, {L("----随机国家----"), L("US----美国\r\n")}, 0);
-  }
-
-  NumberListModel& One() { return rig.models.one.list; }
-  NumberListModel& Two() { return rig.models.two.list; }
-  bool Until(const std::function<bool()>& condition) { return rig.awaiter.Until(condition); }
-  bool AllEnded() { return rig.threads.WaitAllEnded(std::chrono::seconds(20)); }
-
-  FakeNumbers numbers;
-  FakeCatalogue catalogue;
-  RentalRig rig;
-};
-
-class SlowPollTest : public PanelRunsTest {
- protected:
-  SlowPollTest() : PanelRunsTest(30) {}  // 100 ms poll waits: tasks are found waiting
-};
 
 TEST_F(PanelRunsTest, CountOneRunsOnePlainTaskUntilTheSmsArrives) {
   numbers.smsAtPoll["13800001001"] = 4;
@@ -219,6 +194,7 @@ TEST_F(SlowPollTest, ACommandLeftPendingNeverReachesARowOfTheNextList) {
   BlacklistRow(rig.context, Panel::kOne);
   EXPECT_EQ(numbers.Calls("BlackPhone").size(), 1u);
   EXPECT_EQ(One().Cell(0, kColumnState), L("第[1]次"));
+  EXPECT_EQ(rig.run.pendingRowCommand.PendingCount(), 1u);
   ReleaseAllRows(rig.context, Panel::kOne);
 
   // A new row 1 after the list was emptied polls on.
@@ -227,7 +203,7 @@ TEST_F(SlowPollTest, ACommandLeftPendingNeverReachesARowOfTheNextList) {
   ASSERT_TRUE(Until([&] { return numbers.Calls("CancelPhone").size() == 2; }));
   ASSERT_TRUE(AllEnded());
   EXPECT_EQ(One().Cell(0, kColumnState), L("已超时释放"));
-  EXPECT_EQ(rig.run.pendingRowCommand.Read().rowNumber, 1);
+  EXPECT_EQ(rig.run.pendingRowCommand.PendingCount(), 0u);  // release-all dropped it
 }
 
 TEST_F(PanelRunsTest, CopyCommandsFollowTheCurrentTabAndRow) {

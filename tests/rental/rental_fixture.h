@@ -81,8 +81,8 @@ class Awaiter {
   long long events_ = 0;
 };
 
-// A complete set of the rental workflows' objects around given request ports. The poll wait is scaled
-// down by `timeScale` (3000 ms / timeScale).
+// A complete set of the rental workflows' objects around given request ports. The poll wait and the
+// waits between release attempts are scaled down by `timeScale` (3000 ms / timeScale, ...).
 struct RentalRig {
   RentalRig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests, int timeScale)
       : objects(numberRequests, catalogueRequests, ui) {
@@ -90,6 +90,9 @@ struct RentalRig {
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
     };
+    const std::chrono::milliseconds second(1000);
+    objects.releases().SetBackOffForTest(
+        {second / timeScale, 2 * second / timeScale, 4 * second / timeScale});
   }
   ~RentalRig() { Close(); }
 

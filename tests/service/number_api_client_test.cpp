@@ -173,5 +173,23 @@ TEST(FormBody, PercentEncodesValuesOnly) {
   EXPECT_EQ(EncodeFormValue(L("微信"), FormCharset::kCp936), "%CE%A2%D0%C5");
 }
 
+TEST(HeaderBlockStatus, LastStatusLineCounts) {
+  const std::pair<const char*, int> cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Type: application/json", 200},
+      {"HTTP/1.1 302 Found\r\nLocation: /b\r\n\r\nHTTP/1.1 503 Service Unavailable\r\n", 503},
+      {"HTTP/2 500", 500},
+      {"", 0},
+      {"HTTP/1.1 20 OK", 0},  // not a status code
+      {"Content-Type: text/plain\r\nX-Note: HTTP/1.1 500", 0},
+  };
+  for (const auto& [block, status] : cases) {
+    EXPECT_EQ(HeaderBlockStatus(block), status) << block;
+  }
+  EXPECT_TRUE((StatusReply{0, ""}).Unanswered());
+  EXPECT_TRUE((StatusReply{502, "{}"}).Unanswered());
+  EXPECT_FALSE((StatusReply{0, "{}"}).Unanswered());  // a body without a readable status line
+  EXPECT_FALSE((StatusReply{404, ""}).Unanswered());
+}
+
 }  // namespace
 }  // namespace jiema

@@ -107,5 +107,39 @@ TEST_F(NumberApiAgainstService, RefusalComesBackWithItsMessage) {
   EXPECT_FALSE(TextBetween(reply, "message\":\"", "\"").empty()) << reply;
 }
 
+TEST_F(NumberApiAgainstService, ReleaseStatusTellsUnansweredFromAnswered) {
+  const NumberApiClient numbers(
+      base, [this] { return token; }, SystemHttpRoutines());
+  const auto rented = Split(numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk"));
+  ASSERT_EQ(rented.size(), 4u);
+  // The first release meets a server error, the second a reset; neither is acted on.
+  sim::FaultRule error;
+  error.path = "/api/cancel/phone";
+  error.kind = sim::FaultKind::kHttp500;
+  error.at = {1};
+  sim::FaultRule reset = error;
+  reset.kind = sim::FaultKind::kReset;
+  reset.at = {2};
+  service.SetFaults({error, reset});
+
+  const StatusReply first = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
+  EXPECT_EQ(first.status, 500);
+  EXPECT_TRUE(first.Unanswered());
+  const StatusReply second = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_TRUE(second.Unanswered());
+  EXPECT_EQ(Order(rented[0]).state, sim::OrderState::kRented);
+
+  const StatusReply third = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
+  EXPECT_EQ(third.status, 200);
+  EXPECT_FALSE(third.Unanswered());
+  EXPECT_NE(third.text.find(Utf8ToCp936("释放成功")), std::string::npos) << third.text;
+  EXPECT_EQ(Order(rented[0]).state, sim::OrderState::kReleased);
+  // Once released, a release is refused: an answer, not retried.
+  const StatusReply again = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
+  EXPECT_FALSE(again.Unanswered());
+  EXPECT_EQ(again.text.find(Utf8ToCp936("成功")), std::string::npos) << again.text;
+}
+
 }  // namespace
 }  // namespace jiema

@@ -53,6 +53,7 @@ RentalSession::RentalSession(Client& client)
       recordingCatalogue_(catalogueRequests_),
       objects_(recording_, recordingCatalogue_, client.ui()) {
   objects_.context().journal = &journal_.writer();
+  objects_.releases().SetListener(&journal_.writer());
   journal_.BeginRun(client.app().session().email());
 }
 
@@ -70,6 +71,7 @@ bool RentalSession::ReleaseAllAndClose(Panel panel) {
   const bool closed = CloseRental(context, kEndLimit);
   if (panel == Panel::kTwo) {
     ReleaseAllRows(context, Panel::kTwo);
+    context.releases.Settle(kExitRetryLimit);
   }
   if (closed) {
     journal_.EndRun();
