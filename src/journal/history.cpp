@@ -64,27 +64,40 @@ std::string StateText(const RentalRow& row) {
 }
 
 const std::vector<std::string_view>& HistoryColumns() {
-  static const std::vector<std::string_view> columns{"时间",   "账号",   "面板",   "项目",
-                                                     "价格",   "国家",   "手机号", "订单号",
-                                                     "次数",   "验证码", "短信内容", "状态"};
+  static const std::vector<std::string_view> columns{"时间", "账号",   "面板",     "项目",
+                                                     "价格", "国家",   "手机号",   "订单号",
+                                                     "次数", "验证码", "短信内容", "状态"};
   return columns;
 }
 
 std::string HistoryCell(const RentalRow& row, std::size_t column) {
   switch (column) {
-    case kTime: return row.rentedAt;
-    case kAccount: return row.account;
-    case kPanel: return row.panel == 2 ? "短信接收二" : "短信接收一";
-    case kProject: return row.projectName.empty() ? row.projectId : row.projectName;
-    case kPrice: return row.price;
-    case kCountry: return row.country;
-    case kPhone: return row.phone;
-    case kOrderId: return row.orderId;
-    case kPolls: return std::to_string(row.polls);
-    case kCode: return row.code;
-    case kSms: return row.sms;
-    case kState: return StateText(row);
-    default: return {};
+    case kTime:
+      return row.rentedAt;
+    case kAccount:
+      return row.account;
+    case kPanel:
+      return row.panel == 2 ? "短信接收二" : "短信接收一";
+    case kProject:
+      return row.projectName.empty() ? row.projectId : row.projectName;
+    case kPrice:
+      return row.price;
+    case kCountry:
+      return row.country;
+    case kPhone:
+      return row.phone;
+    case kOrderId:
+      return row.orderId;
+    case kPolls:
+      return std::to_string(row.polls);
+    case kCode:
+      return row.code;
+    case kSms:
+      return row.sms;
+    case kState:
+      return StateText(row);
+    default:
+      return {};
   }
 }
 

@@ -59,18 +59,20 @@ bool JournalStore::Open(const std::string& utf8Path) {
   // WAL: a writer never blocks the history's readers, and a kill at any moment leaves the last
   // committed transaction intact. synchronous=FULL: every commit reaches the disk before the client
   // shows what it recorded (a rented number's row), so a power cut loses only what was still queued.
-  return db_.Open(utf8Path) && db_.Execute("PRAGMA journal_mode=WAL") && db_.Execute("PRAGMA synchronous=FULL") &&
-         db_.Execute("PRAGMA foreign_keys=ON") && MigrateSchema(db_);
+  return db_.Open(utf8Path) && db_.Execute("PRAGMA journal_mode=WAL") &&
+         db_.Execute("PRAGMA synchronous=FULL") && db_.Execute("PRAGMA foreign_keys=ON") &&
+         MigrateSchema(db_);
 }
 
 std::int64_t JournalStore::BeginRun(std::string_view account, int slot) {
-  Statement insert = db_.Prepare(Sql({"INSERT INTO runs(account, slot, started) VALUES(?1, ?2, ", kNow, ")"}));
+  Statement insert =
+      db_.Prepare(Sql({"INSERT INTO runs(account, slot, started) VALUES(?1, ?2, ", kNow, ")"}));
   return insert.Bind(1, account).Bind(2, std::int64_t{slot}).Run() ? db_.LastInsertId() : 0;
 }
 
 bool JournalStore::EndRun(std::int64_t runId) {
-  Statement left = db_.Prepare(Sql({"UPDATE rentals SET state = 'left', ended_at = ", kNow,
-                                    " WHERE run_id = ?1 AND state = 'live'"}));
+  Statement left = db_.Prepare(
+      Sql({"UPDATE rentals SET state = 'left', ended_at = ", kNow, " WHERE run_id = ?1 AND state = 'live'"}));
   Statement ended = db_.Prepare(Sql({"UPDATE runs SET ended = ", kNow, " WHERE id = ?1"}));
   return left.Bind(1, runId).Run() && ended.Bind(1, runId).Run();
 }
@@ -80,7 +82,10 @@ std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view accoun
       Sql({"INSERT INTO rentals(run_id, rented_at, account, panel, platform_id, project_id, project_name, "
            "price, country, phone, order_id) VALUES(?1, ",
            kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"}));
-  insert.Bind(1, runId).Bind(2, account).Bind(3, std::int64_t{utf8.panel}).Bind(4, std::int64_t{utf8.platformId});
+  insert.Bind(1, runId)
+      .Bind(2, account)
+      .Bind(3, std::int64_t{utf8.panel})
+      .Bind(4, std::int64_t{utf8.platformId});
   insert.Bind(5, utf8.projectId).Bind(6, utf8.projectName).Bind(7, utf8.price).Bind(8, utf8.country);
   insert.Bind(9, utf8.phone).Bind(10, utf8.orderId);
   return insert.Run() ? db_.LastInsertId() : 0;
@@ -93,8 +98,9 @@ bool JournalStore::Polled(std::string_view account, std::string_view phone, std:
 
 bool JournalStore::MessageArrived(std::string_view account, std::string_view phone, std::string_view orderId,
                                   std::string_view code, std::string_view sms) {
-  Statement update = db_.Prepare(Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ",
-                                      kNow, " WHERE id = ", kLatest, " AND state = 'live'"}));
+  Statement update =
+      db_.Prepare(Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ", kNow,
+                       " WHERE id = ", kLatest, " AND state = 'live'"}));
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Bind(4, code).Bind(5, sms).Run();
 }
 
@@ -104,8 +110,8 @@ bool JournalStore::TimedOut(std::string_view account, std::string_view phone, st
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
 }
 
-bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Return kind, std::string_view phone,
-                                  std::string_view reply) {
+bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Return kind,
+                                  std::string_view phone, std::string_view reply) {
   const bool blacklist = kind == RentalJournal::Return::kBlacklist;
   // A time-out keeps its state: the release is its own. Any other release or blacklist ends the rental.
   Statement update = db_.Prepare(
@@ -113,30 +119,34 @@ bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Retur
            "state = CASE WHEN ?4 = 'blacklist' THEN 'blacklisted' WHEN state = 'timed_out' THEN state "
            "ELSE 'released' END, ended_at = coalesce(ended_at, ",
            kNow, ") WHERE id = ", kLatest}));
-  update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, blacklist ? "blacklist" : "release");
+  update.Bind(1, account)
+      .Bind(2, phone)
+      .Bind(3, std::string_view())
+      .Bind(4, blacklist ? "blacklist" : "release");
   return update.Bind(5, reply).Bind(6, std::int64_t{reply.empty() ? 0 : 1}).Run();
 }
 
 bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone, std::string_view reason,
-                                std::string_view outcome, int attempts, bool answered, std::string_view reply) {
+                                std::string_view outcome, int attempts, bool answered,
+                                std::string_view reply) {
   // The outcome comes after every attempt's reply: it has the last word on whether the service
   // answered. A time-out keeps its state; any other release ends the rental as released.
-  Statement update = db_.Prepare(
-      Sql({"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
-           "release_outcome = ?7, release_attempts = ?8, "
-           "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
-           "ended_at = coalesce(ended_at, ",
-           kNow, ") WHERE id = ", kLatest}));
+  Statement update = db_.Prepare(Sql(
+      {"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
+       "release_outcome = ?7, release_attempts = ?8, "
+       "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
+       "ended_at = coalesce(ended_at, ",
+       kNow, ") WHERE id = ", kLatest}));
   update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
   update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
   return update.Run();
 }
 
 bool JournalStore::Recovered(std::int64_t rentalId, std::string_view reply) {
-  Statement update = db_.Prepare(
-      Sql({"UPDATE rentals SET return_kind = 'release', return_reply = ?2, returned = ?3, "
-           "state = CASE WHEN ?3 = 1 THEN 'recovered' ELSE state END, ended_at = ",
-           kNow, " WHERE id = ?1"}));
+  Statement update =
+      db_.Prepare(Sql({"UPDATE rentals SET return_kind = 'release', return_reply = ?2, returned = ?3, "
+                       "state = CASE WHEN ?3 = 1 THEN 'recovered' ELSE state END, ended_at = ",
+                       kNow, " WHERE id = ?1"}));
   return update.Bind(1, rentalId).Bind(2, reply).Bind(3, std::int64_t{reply.empty() ? 0 : 1}).Run();
 }
 
@@ -152,10 +162,10 @@ std::vector<OpenRun> JournalStore::OpenRuns(std::string_view account, std::int64
 }
 
 std::vector<RentalRow> JournalStore::NumbersToRecover(std::int64_t runId) const {
-  Statement query = db_.Prepare(
-      Sql({"SELECT ", kRentalColumns,
-           " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR "
-           "(state IN ('released', 'timed_out', 'recovered') AND returned = 0)) ORDER BY id"}));
+  Statement query =
+      db_.Prepare(Sql({"SELECT ", kRentalColumns,
+                       " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR "
+                       "(state IN ('released', 'timed_out', 'recovered') AND returned = 0)) ORDER BY id"}));
   query.Bind(1, runId);
   std::vector<RentalRow> rows;
   while (query.Step()) {

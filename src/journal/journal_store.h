@@ -12,10 +12,10 @@ namespace jiema::journal {
 
 // What became of a number, as the journal stores it (the "state" column).
 namespace state {
-inline constexpr std::string_view kLive = "live";            // rented, not given back
-inline constexpr std::string_view kMessage = "message";      // the SMS arrived: the number stays with the user
-inline constexpr std::string_view kTimedOut = "timed_out";   // no SMS in time: released
-inline constexpr std::string_view kReleased = "released";    // released by hand, release-all or at exit
+inline constexpr std::string_view kLive = "live";           // rented, not given back
+inline constexpr std::string_view kMessage = "message";     // the SMS arrived: the number stays with the user
+inline constexpr std::string_view kTimedOut = "timed_out";  // no SMS in time: released
+inline constexpr std::string_view kReleased = "released";   // released by hand, release-all or at exit
 inline constexpr std::string_view kBlacklisted = "blacklisted";
 inline constexpr std::string_view kLeft = "left";            // a clean exit left it rented on purpose
 inline constexpr std::string_view kRecovered = "recovered";  // released at the next start after a crash
@@ -39,8 +39,8 @@ struct RentalRow {
   std::string code;
   std::string sms;
   std::string state;
-  std::string returnReply;  // the reply to the last release or blacklist sent
-  bool returned = false;    // the service answered that request
+  std::string returnReply;     // the reply to the last release or blacklist sent
+  bool returned = false;       // the service answered that request
   std::string releaseOutcome;  // after the retries: "released", "refused", "gave_up"; empty before
   std::int64_t releaseAttempts = 0;
 };

@@ -18,20 +18,28 @@ std::string Utf8(std::string_view local) {
 
 std::string_view ReasonName(ReleaseReason reason) {
   switch (reason) {
-    case ReleaseReason::kTimeOut: return "time_out";
-    case ReleaseReason::kRowCommand: return "row_command";
-    case ReleaseReason::kReleaseAll: return "release_all";
-    case ReleaseReason::kExit: return "exit";
-    case ReleaseReason::kUnpollableRent: return "unpollable_rent";
+    case ReleaseReason::kTimeOut:
+      return "time_out";
+    case ReleaseReason::kRowCommand:
+      return "row_command";
+    case ReleaseReason::kReleaseAll:
+      return "release_all";
+    case ReleaseReason::kExit:
+      return "exit";
+    case ReleaseReason::kUnpollableRent:
+      return "unpollable_rent";
   }
   return "";
 }
 
 std::string_view OutcomeName(ReleaseOutcome outcome) {
   switch (outcome) {
-    case ReleaseOutcome::kReleased: return "released";
-    case ReleaseOutcome::kRefused: return "refused";
-    case ReleaseOutcome::kGaveUp: return "gave_up";
+    case ReleaseOutcome::kReleased:
+      return "released";
+    case ReleaseOutcome::kRefused:
+      return "refused";
+    case ReleaseOutcome::kGaveUp:
+      return "gave_up";
   }
   return "";
 }
@@ -57,7 +65,8 @@ void JournalWriter::BeginRun(std::string account, int slot) {
     std::lock_guard lock(mutex_);
     account_ = account;
   }
-  Submit([this, account = std::move(account), slot](JournalStore& store) { run_.store(store.BeginRun(account, slot)); },
+  Submit([this, account = std::move(account),
+          slot](JournalStore& store) { run_.store(store.BeginRun(account, slot)); },
          false);
 }
 
@@ -131,19 +140,18 @@ void JournalWriter::Loop() {
 
 void JournalWriter::NumberRented(const RentRecord& record, bool awaitWrite) {
   RentRecord utf8 = record;
-  for (std::string* text : {&utf8.projectId, &utf8.projectName, &utf8.price, &utf8.country, &utf8.phone,
-                            &utf8.orderId}) {
+  for (std::string* text :
+       {&utf8.projectId, &utf8.projectName, &utf8.price, &utf8.country, &utf8.phone, &utf8.orderId}) {
     *text = Utf8(*text);
   }
-  Submit([this, account = Account(), utf8 = std::move(utf8)](JournalStore& store) {
-    store.AddRental(run_.load(), account, utf8);
-  },
+  Submit([this, account = Account(),
+          utf8 = std::move(utf8)](JournalStore& store) { store.AddRental(run_.load(), account, utf8); },
          awaitWrite);
 }
 
 void JournalWriter::Polled(std::string_view phone, std::string_view orderId) {
-  Submit([account = Account(), phone = Utf8(phone), orderId = Utf8(orderId)](
-             JournalStore& store) { store.Polled(account, phone, orderId); },
+  Submit([account = Account(), phone = Utf8(phone),
+          orderId = Utf8(orderId)](JournalStore& store) { store.Polled(account, phone, orderId); },
          false);
 }
 
@@ -155,14 +163,14 @@ void JournalWriter::MessageArrived(std::string_view phone, std::string_view orde
 }
 
 void JournalWriter::TimedOut(std::string_view phone, std::string_view orderId) {
-  Submit([account = Account(), phone = Utf8(phone), orderId = Utf8(orderId)](
-             JournalStore& store) { store.TimedOut(account, phone, orderId); },
+  Submit([account = Account(), phone = Utf8(phone),
+          orderId = Utf8(orderId)](JournalStore& store) { store.TimedOut(account, phone, orderId); },
          false);
 }
 
 void JournalWriter::ReturnAnswered(Return kind, std::string_view phone, std::string_view reply) {
-  Submit([account = Account(), kind, phone = Utf8(phone), reply = Utf8(reply)](
-             JournalStore& store) { store.ReturnAnswered(account, kind, phone, reply); },
+  Submit([account = Account(), kind, phone = Utf8(phone),
+          reply = Utf8(reply)](JournalStore& store) { store.ReturnAnswered(account, kind, phone, reply); },
          false);
 }
 
@@ -172,12 +180,13 @@ namespace jiema::journal {
 
 void JournalWriter::ReleaseEnded(const ReleaseResult& result) {
   const bool answered = result.outcome != ReleaseOutcome::kGaveUp;
-  Submit([account = Account(), phone = Utf8(result.order.phone), reason = ReasonName(result.order.reason),
-          outcome = OutcomeName(result.outcome), attempts = result.attempts, answered,
-          reply = answered ? Utf8(result.reply.text) : std::string()](JournalStore& store) {
-    store.ReleaseEnded(account, phone, reason, outcome, attempts, answered, reply);
-  },
-         false);
+  Submit(
+      [account = Account(), phone = Utf8(result.order.phone), reason = ReasonName(result.order.reason),
+       outcome = OutcomeName(result.outcome), attempts = result.attempts, answered,
+       reply = answered ? Utf8(result.reply.text) : std::string()](JournalStore& store) {
+        store.ReleaseEnded(account, phone, reason, outcome, attempts, answered, reply);
+      },
+      false);
 }
 
 }  // namespace jiema::journal

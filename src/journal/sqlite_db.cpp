@@ -76,8 +76,9 @@ std::string Statement::Text(int column) const {
     return {};
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-  return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                         : std::string();
+  return text != nullptr
+             ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+             : std::string();
 }
 
 Database::~Database() {
@@ -99,7 +100,8 @@ bool Database::Open(const std::string& utf8Path) {
 }
 
 bool Database::Execute(std::string_view sql) {
-  return db_ != nullptr && sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  return db_ != nullptr &&
+         sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::int64_t Database::LastInsertId() const {

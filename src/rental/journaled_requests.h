@@ -28,7 +28,8 @@ class JournaledNumberRequests : public NumberRequests {
                          std::string_view price) override;
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override;
 
  private:
   NumberRequests& inner_;

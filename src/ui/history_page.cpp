@@ -52,14 +52,15 @@ wxString HistoryList::OnGetItemText(long item, long column) const {
   return Utf8(journal::HistoryCell(rows_[static_cast<std::size_t>(item)], static_cast<std::size_t>(column)));
 }
 
-HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal) : wxPanel(parent), journal_(journal) {
+HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal)
+    : wxPanel(parent), journal_(journal) {
   SetName(Utf8("历史记录"));
   UseChineseFont(this);
   auto* filters = new wxBoxSizer(wxHORIZONTAL);
   const auto addBox = [this, filters](const char* label, const char* name, int width) {
     filters->Add(new wxStaticText(this, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    auto* box = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(width), -1),
-                               wxTE_PROCESS_ENTER);
+    auto* box =
+        new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(width), -1), wxTE_PROCESS_ENTER);
     box->SetName(Utf8(name));
     box->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Reload(); });
     filters->Add(box, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);

@@ -66,10 +66,10 @@ TEST_F(CliAgainstService, AKilledRunsNumbersAreReleasedAtTheNextStartAndShownInT
       const std::string digits = order.phone.substr(order.phone[0] == '+' ? 1 : 0);
       bool sent = false;
       for (const auto& request : Requests("/api/cancel/phone")) {
-        sent = sent || (request.body.find(digits) != std::string::npos &&
-                        request.body.find("platform_id=" + std::to_string(order.platform_id)) !=
-                            std::string::npos &&
-                        request.body.find("project_id=" + order.project_id) != std::string::npos);
+        sent = sent ||
+               (request.body.find(digits) != std::string::npos &&
+                request.body.find("platform_id=" + std::to_string(order.platform_id)) != std::string::npos &&
+                request.body.find("project_id=" + order.project_id) != std::string::npos);
       }
       EXPECT_TRUE(sent) << order.phone;
     }

@@ -16,8 +16,9 @@ class JournalFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};
-    folder_ = std::filesystem::temp_directory_path() /
-              ("jiema-journal-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("jiema-journal-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -31,7 +32,6 @@ class JournalFolder : public ::testing::Test {
     const std::u8string utf8 = (folder_ / "jiema-journal.db").u8string();
     return std::string(utf8.begin(), utf8.end());
   }
-
 
  public:
   // A rent as the request port reports it (local code page; these texts are ASCII).

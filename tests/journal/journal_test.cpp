@@ -84,9 +84,10 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
     const char* text;
     int polls;
   } expected[] = {
-      {"100", "message", "已收到", 1},      {"101", "timed_out", "已超时释放", 1}, {"102", "released", "释放无回复", 1},
-      {"103", "blacklisted", "拉黑成功", 1}, {"104", "left", "未释放", 2},        {"105", "left", "未释放", 1},
-      {"106", "released", "释放无回复", 1},  {"107", "timed_out", "已超时释放", 1},
+      {"100", "message", "已收到", 1},      {"101", "timed_out", "已超时释放", 1},
+      {"102", "released", "释放无回复", 1}, {"103", "blacklisted", "拉黑成功", 1},
+      {"104", "left", "未释放", 2},         {"105", "left", "未释放", 1},
+      {"106", "released", "释放无回复", 1}, {"107", "timed_out", "已超时释放", 1},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.phone);
@@ -125,9 +126,15 @@ TEST_F(JournalStoreTest, HistoryIsNewestFirstAndFiltersByPhoneProjectAndDay) {
     HistoryFilter filter;
     std::size_t rows;
   } cases[] = {
-      {{"138000", "", "", ""}, 2}, {{"+44", "", "", ""}, 1},  {{"", "7", "", ""}, 1},
-      {{"", "WeChat", "", ""}, 3}, {{"", "", today, ""}, 3},   {{"", "", "2999-01-01", ""}, 0},
-      {{"", "", "", today}, 3},    {{"", "", "", "2000-01-01"}, 0}, {{"'; DROP TABLE rentals; --", "", "", ""}, 0},
+      {{"138000", "", "", ""}, 2},
+      {{"+44", "", "", ""}, 1},
+      {{"", "7", "", ""}, 1},
+      {{"", "WeChat", "", ""}, 3},
+      {{"", "", today, ""}, 3},
+      {{"", "", "2999-01-01", ""}, 0},
+      {{"", "", "", today}, 3},
+      {{"", "", "", "2000-01-01"}, 0},
+      {{"'; DROP TABLE rentals; --", "", "", ""}, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(store.History(c.filter).size(), c.rows) << c.filter.phone << c.filter.project << c.filter.since;
@@ -168,9 +175,13 @@ TEST(JournalHistoryText, CsvHasTheByteOrderMarkAHeaderAndQuotedFields) {
   EXPECT_NE(csv.find(",\"code \"\"12,34\"\"\nbye\",未释放\r\n"), std::string::npos) << csv;
   EXPECT_EQ(journal::ReplyMessage(R"({"code":200,"message":"释放成功","data":null})"), "释放成功");
   EXPECT_EQ(journal::ReplyMessage("plain"), "plain");
-  for (const auto& [day, valid] : std::vector<std::pair<std::string, bool>>{
-           {"2026-12-16", true}, {"2024-02-29", true}, {"2023-02-29", false}, {"2026-13-01", false},
-           {"2026-1-01", false}, {"16.12.2026", false}, {"", false}}) {
+  for (const auto& [day, valid] : std::vector<std::pair<std::string, bool>>{{"2026-12-16", true},
+                                                                            {"2024-02-29", true},
+                                                                            {"2023-02-29", false},
+                                                                            {"2026-13-01", false},
+                                                                            {"2026-1-01", false},
+                                                                            {"16.12.2026", false},
+                                                                            {"", false}}) {
     EXPECT_EQ(journal::IsDay(day), valid) << day;
   }
 }
@@ -183,12 +194,12 @@ TEST_F(JournalRecoveryTest, AStartReleasesWhatACrashedRunLeftWithItsOwnPlatformA
     JournalStore store;
     ASSERT_TRUE(store.Open(File()));
     const auto crashed = store.BeginRun("me", 12);
-    store.AddRental(crashed, "me", Rent("111", "1"));     // live
+    store.AddRental(crashed, "me", Rent("111", "1"));      // live
     store.AddRental(crashed, "me", Rent("+222", "2", 2));  // live, panel two
     store.AddRental(crashed, "me", Rent("333", "3"));
     store.MessageArrived("me", "333", "3", "1", "sms");  // stays with the user
     store.AddRental(crashed, "me", Rent("444", "4"));
-    store.ReturnAnswered("me", RentalJournal::Return::kRelease, "444", "");  // release without reply
+    store.ReturnAnswered("me", RentalJournal::Return::kRelease, "444", "");   // release without reply
     store.AddRental(store.BeginRun("other", 14), "other", Rent("555", "5"));  // another account's
     const auto clean = store.BeginRun("me", 13);
     store.AddRental(clean, "me", Rent("666", "6", 2));

@@ -41,7 +41,8 @@ class RecordingJournal : public RentalJournal {
     Add("timeout " + std::string(phone) + " " + std::string(orderId));
   }
   void ReturnAnswered(Return kind, std::string_view phone, std::string_view reply) override {
-    Add((kind == Return::kRelease ? "release " : "blacklist ") + std::string(phone) + " " + std::string(reply));
+    Add((kind == Return::kRelease ? "release " : "blacklist ") + std::string(phone) + " " +
+        std::string(reply));
   }
 
   std::vector<Rent> Rents() const {
@@ -126,8 +127,8 @@ TEST_F(JournalHooksTest, EachPanelJournalsItsNumbersBeforeTheirRowsAndTheirEnds)
     ASSERT_EQ(rents.size(), before + 2);
     for (std::size_t i = before; i < rents.size(); ++i) {
       const RentRecord& record = rents[i].record;
-      EXPECT_TRUE(rents[i].awaited);            // a worker thread: written before it goes on
-      EXPECT_LT(rents[i].rowsShown, 2);          // its own row was not there yet
+      EXPECT_TRUE(rents[i].awaited);     // a worker thread: written before it goes on
+      EXPECT_LT(rents[i].rowsShown, 2);  // its own row was not there yet
       EXPECT_EQ(record.panel, c.panel);
       EXPECT_EQ(record.platformId, c.platformId);
       EXPECT_EQ(record.projectId, c.projectId);

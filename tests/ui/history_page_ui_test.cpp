@@ -89,7 +89,8 @@ TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
   ASSERT_TRUE(StartAndLogin());
   ASSERT_TRUE(PumpUntil([&] {
     for (const wxString& message : messages_) {
-      if (message.StartsWith(Utf8("上次运行未正常结束，它留下的 1 个号码已释放：\n85261234567（WeChat）："))) {
+      if (message.StartsWith(
+              Utf8("上次运行未正常结束，它留下的 1 个号码已释放：\n85261234567（WeChat）："))) {
         return true;
       }
     }

@@ -149,7 +149,9 @@ keeps the rentals from that day on, --phone and --project those whose number, or
 contain the text. --csv prints CSV (UTF-8 with a byte-order mark) for spreadsheets; --json one object
 per rental. It does not sign in.
 )",
-     {{{"since", true, false}, {"phone", true, false}, {"project", true, false}, {"csv", false, false}}, {}, 0},
+     {{{"since", true, false}, {"phone", true, false}, {"project", true, false}, {"csv", false, false}},
+      {},
+      0},
      &RunHistory},
 };
 
