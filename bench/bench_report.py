@@ -64,9 +64,10 @@ def python_requests(repetitions):
             data["requests_version"])
 
 
-# (numbers, delay each way in ms, goals)
+# (numbers, delay each way in ms, goals[, journal])
 PANEL_TWO_RUNS = [
     (1000, 0, "goals: CPU <= 10 %, p99 <= 3200 ms, RSS <= 200 MB"),
+    (1000, 0, "the same with the rental journal: goal CPU <= 1 percentage point more, p99 unchanged", 1),
     (1000, 100, "goals: CPU <= 10 %, p99 <= 3300 ms, RSS <= 200 MB"),
     (5000, 0, "no goal yet: how far the design scales"),
 ]
@@ -77,10 +78,10 @@ def panel_two(bench_dir):
     if not os.access(path, os.X_OK):
         return None
     outputs = []
-    for numbers, delay, goals in PANEL_TWO_RUNS:
+    for numbers, delay, goals, *journal in PANEL_TWO_RUNS:
         log("rental_panel_two_bench %d numbers, %d ms each way (about a minute)" % (numbers, delay))
         load = os.getloadavg()[0]
-        out = subprocess.run([path, str(numbers), str(delay)], check=True, capture_output=True,
+        out = subprocess.run([path, str(numbers), str(delay), str(journal[0] if journal else 0)], check=True, capture_output=True,
                              text=True).stdout.strip()
         # Pinning gives the bench a CPU but not to itself: other work on the machine shares it.
         outputs.append(out + "\n  load average %.1f on %d CPUs at the start, %.1f at the end\n  (%s)"
@@ -108,6 +109,7 @@ def main():
     py_cpu, py_version = python_requests(reps)
     pool = gbench(bench_dir, "threadpool_bench", reps)
     catalogue = gbench(bench_dir, "rental_bench", reps)
+    history = gbench(bench_dir, "journal_bench", reps)
     run = panel_two(bench_dir)
     start = cold_start.measure(os.path.join(os.path.dirname(bench_dir), "src", "ui", "jiema"), reps)
 
@@ -167,6 +169,13 @@ def main():
     if scan and load_ms:
         lines += ["", "Reading and loading the catalogue takes %sx the time of a plain scan over its objects."
                   % fmt(load_ms["real_time"] / scan["real_time"], 1)]
+
+    lines += ["", "## History of 100,000 rentals (the rental journal)", "",
+              "| benchmark | median ms | goal ms |", "|---|---:|---:|"]
+    for name, goal in (("BM_HistoryOpen100k/real_time", 200), ("BM_HistoryFilterByPhone100k/real_time", 50)):
+        entry = history.get(name)
+        if entry:
+            lines.append("| %s | %s | %d |" % (name, fmt(entry["real_time"], 1), goal))
 
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
               "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "

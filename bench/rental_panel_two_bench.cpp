@@ -3,8 +3,9 @@
 // service runs in a child process (on the other CPU when there is one), so the figures are the
 // client's own; with a delay, the child also runs the latency proxy in front of the service.
 // Prints the poll period p50/p99 (time between two polls of the same number), the resident memory
-// and the CPU share of the pinned CPU in the steady state.
-//   rental_panel_two_bench [numbers] [delay each way, ms]
+// and the CPU share of the pinned CPU in the steady state. With "journal" 1 every number and poll is
+// also written to a rental journal in a temporary folder, as the client does.
+//   rental_panel_two_bench [numbers] [delay each way, ms] [journal 0|1]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,8 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,10 +28,13 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "data_file.h"
+#include "journal/journal_session.h"
 #include "latency_proxy.h"
 #include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
+#include "rental/catalogue_reader.h"
 #include "rental/catalogue_search.h"
+#include "rental/journaled_requests.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
 #include "rental/rental_lifetime.h"
@@ -171,6 +177,7 @@ double Percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int delayMs = argc > 2 ? std::atoi(argv[2]) : 0;
+  const bool journaled = argc > 3 && std::atoi(argv[3]) != 0;
   const std::string certFile = "/tmp/rental_bench_ca_" + std::to_string(getpid()) + ".pem";
   int portPipe[2];
   int stopPipe[2];
@@ -205,7 +212,18 @@ int main(int argc, char** argv) {
   jiema::NumberApiClient client(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
   jiema::ApiNumberRequests apiNumbers(client);
-  TimedNumbers numbers(apiNumbers);
+  char journalFolder[] = "/tmp/rental_bench_journalXXXXXX";
+  std::unique_ptr<jiema::journal::JournalSession> journal;
+  std::unique_ptr<jiema::JournaledNumberRequests> journaledNumbers;
+  if (journaled) {
+    if (mkdtemp(journalFolder) == nullptr) {
+      return 1;
+    }
+    journal = std::make_unique<jiema::journal::JournalSession>(journalFolder);
+    journaledNumbers = std::make_unique<jiema::JournaledNumberRequests>(apiNumbers, journal->writer());
+    journal->BeginRun("demo@jiema.test");
+  }
+  TimedNumbers numbers(journaled ? static_cast<jiema::NumberRequests&>(*journaledNumbers) : apiNumbers);
   jiema::ApiCatalogueRequests catalogue(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
 
@@ -213,6 +231,10 @@ int main(int argc, char** argv) {
   jiema::RentalObjects objects(numbers, catalogue, ui);
   jiema::MainModels& models = objects.models();
   jiema::RentalContext& context = objects.context();
+  if (journal) {
+    context.journal = &journal->writer();
+    objects.releases().SetListener(&journal->writer());
+  }
 
   models.tab.SetCurrent(jiema::kTabPanelTwo);
   jiema::PanelTwoProjectSearch(context);
@@ -235,9 +257,10 @@ int main(int argc, char** argv) {
   const std::vector<double> periods = numbers.Periods(from);
 
   std::printf(
-      "panel two, %d numbers over HTTPS%s, SMS never arriving, 3000 ms poll wait, pinned to CPU 0\n", count,
+      "panel two, %d numbers over HTTPS%s, SMS never arriving, 3000 ms poll wait, pinned to CPU 0%s\n", count,
       delayMs > 0 ? (" through the latency proxy (" + std::to_string(2 * delayMs) + " ms round trip)").c_str()
-                  : " on loopback");
+                  : " on loopback",
+      journaled ? ", journal on" : "");
   std::printf("  rows: %d, numbers polled: %zu, measured from %.1f s after the click\n",
               models.two.list.RowCount(), numbers.Numbers(),
               std::chrono::duration<double>(from - started).count());
@@ -258,6 +281,11 @@ int main(int argc, char** argv) {
   std::printf("  CPU: %.1f %% of the pinned CPU over %.0f s\n", 100.0 * cpu / wall, wall);
 
   jiema::CloseRental(context, std::chrono::seconds(60));  // panel two's numbers are left rented
+  if (journal) {
+    std::printf("  journal: %s\n", journal->Opened() ? "written" : "could not be opened");
+    journal.reset();
+    std::filesystem::remove_all(journalFolder);
+  }
   close(stopPipe[1]);
   int statusCode = 0;
   waitpid(child, &statusCode, 0);

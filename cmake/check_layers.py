@@ -6,7 +6,8 @@ each of them may include only itself and the interfaces of src/platform/). The a
 from the file that src/CMakeLists.txt writes while configuring, from the same calls that give each
 layer's library its link dependencies, so the check and the link lines say the same thing.
 Besides the arrows: outside the platform directories and the GUI, no file includes the system's,
-curl's, OpenSSL's or wx's headers or tests the platform with a preprocessor condition.
+curl's, OpenSSL's or wx's headers or tests the platform with a preprocessor condition, and only the
+journal layer includes SQLite's.
 
 Usage: check_layers.py <src directory> <arrows file>
 """
@@ -18,6 +19,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 FOREIGN = re.compile(r'^(windows\.h|win[a-z0-9]*\.h|curl/|openssl/|wx/)')
 PLATFORM_TEST = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__)\b')
 PLATFORM_DIRS = ('posix', 'win32')
+# SQLite stays behind the journal layer: no other file of the core includes it.
+SQLITE = re.compile(r'^sqlite3(ext)?\.h$')
+SQLITE_LAYER = 'journal'
 
 
 def read_arrows(path):
@@ -53,6 +57,8 @@ def check_file(path, src, arrows):
         if kind == '<':
             if FOREIGN.match(header) and platform_dir is None and not front_end:
                 faults.append(f'{where}: <{header}> belongs to src/platform/<dir> or the GUI')
+            if SQLITE.match(header) and layer != SQLITE_LAYER and not front_end:
+                faults.append(f'{where}: <{header}> belongs to src/{SQLITE_LAYER}')
             continue
         target = pathlib.PurePosixPath(header)
         if len(target.parts) == 1:

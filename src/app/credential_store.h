@@ -23,6 +23,9 @@ class CredentialStore {
   // `folder` holds the INI file (and on POSIX the key file); the program passes ProgramConfigFolder().
   explicit CredentialStore(std::filesystem::path folder);
 
+  // The folder of the INI file; the user's other data of this program (the rental journal) lives there too.
+  const std::filesystem::path& folder() const { return folder_; }
+
   // Both texts empty when the file or a key is missing. A password in the protected form that cannot
   // be unprotected any more (its key was lost or replaced) reads as empty.
   SavedCredentials Load() const;

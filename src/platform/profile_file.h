@@ -18,6 +18,12 @@ std::filesystem::path ProgramConfigFolder();
 // done, else why not (English, for a message). Windows: nothing to do.
 std::string PrepareConfigFolder(const std::filesystem::path& folder);
 
+// Makes `file` ready to hold the user's private data (the rental journal). POSIX: prepares its
+// folder as PrepareConfigFolder does and creates the file empty with mode 0600 when it is missing
+// (files made beside it later, such as a database's log, take its mode). False when the folder is
+// refused. Windows: nothing to do.
+bool PreparePrivateDataFile(const std::filesystem::path& file);
+
 // The credentials file "平台配置.ini" in `folder`, named the way the platform names files
 // (Windows: the code-page-936 bytes of the name through the ANSI file API; elsewhere UTF-8).
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder);

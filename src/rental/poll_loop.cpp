@@ -51,9 +51,14 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     const std::string message = context.numbers.GetMessage(target->projectId, phone, target->selector,
                                                            orderId, target->name, target->price);
     if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
-      list.SetCell(row, kColumnCode, TextBetween(message, plan.code.left, plan.code.right));
+      const std::string code = TextBetween(message, plan.code.left, plan.code.right);
+      list.SetCell(row, kColumnCode, code);
       held = TextBetween(message, plan.sms.left, plan.sms.right);
-      list.SetCell(row, kColumnSms, plan.smsShown != nullptr ? plan.smsShown(held) : held);
+      const std::string shown = plan.smsShown != nullptr ? plan.smsShown(held) : held;
+      list.SetCell(row, kColumnSms, shown);
+      if (context.journal != nullptr) {
+        context.journal->MessageArrived(phone, orderId, code, shown);
+      }
       break;
     }
   }
@@ -67,6 +72,9 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     return;
   }
   list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
+  if (context.journal != nullptr) {
+    context.journal->TimedOut(phone, orderId);
+  }
   context.releases.Release({target->projectId, phone, target->selector, ReleaseReason::kTimeOut});
   task_steps::CountFailure(context, plan.status);
 }

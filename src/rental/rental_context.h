@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "rental/catalogue.h"
+#include "rental/journal_port.h"
 #include "rental/panel_models.h"
 #include "rental/rental_ports.h"
 #include "rental/run_state.h"
@@ -37,6 +38,9 @@ struct RentalContext {
   // Replaces the poll wait (tests scale time with it); returns false when the wait was cut short by the
   // shutdown. Empty: the real wait of `threads`.
   std::function<bool(std::chrono::milliseconds)> delay;
+  // Where the tasks report a number's code and time-out (the rent and the replies of releases are
+  // journaled by the request port); nullptr: no journal.
+  RentalJournal* journal = nullptr;
 
   bool Delay(std::chrono::milliseconds amount) const { return delay ? delay(amount) : threads.Sleep(amount); }
 };

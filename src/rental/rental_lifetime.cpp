@@ -45,8 +45,8 @@ RentalObjects::RentalObjects(NumberRequests& numbers, CatalogueRequests& catalog
       rowLock_(std::make_shared<LockObject>()),
       pool_(std::make_shared<ThreadPool>()),
       monitor_(std::make_shared<ThreadObject>()),
-      context_{models_,   catalogues_, run_,      numbers,  catalogueRequests, ui,
-               *rowLock_, *pool_,      *monitor_, threads_, releases_,         {}} {}
+      context_{models_,  catalogues_, run_, numbers, catalogueRequests, ui, *rowLock_, *pool_, *monitor_,
+               threads_, releases_,   {},   nullptr} {}
 
 RentalObjects::~RentalObjects() {
   if (!threads_.Closing()) {

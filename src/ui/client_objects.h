@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/app_context.h"
+#include "journal/journal_session.h"
+#include "rental/journaled_requests.h"
 #include "rental/pumping_requests.h"
 #include "rental/rental_context.h"
 #include "rental/rental_lifetime.h"
@@ -22,13 +24,19 @@ class ClientObjects {
   ClientObjects& operator=(const ClientObjects&) = delete;
 
   RentalContext& rental() { return rental_.context(); }
+  journal::JournalSession& journal() { return journal_; }
+  // After the sign-in: begins the journal's run and, on a worker thread, gives back what runs that did
+  // not end cleanly left rented, telling the user which numbers in a message box.
+  void StartJournal(const std::string& account);
   MainModels& models() { return rental_.models(); }
   MemoryLibrary& skinLibrary() { return *skin_; }
 
  private:
   ApiNumberRequests numbers_;
+  journal::JournalSession journal_;  // outlives the rental objects, whose tasks report to it
+  JournaledNumberRequests journaled_;
   // What the window thread sends (the specified-number run) is sent while the window goes on drawing.
-  PumpingNumberRequests pumpingNumbers_{numbers_};
+  PumpingNumberRequests pumpingNumbers_{journaled_};
   ApiCatalogueRequests catalogueRequests_;
   RentalObjects rental_;
   std::shared_ptr<MemoryLibrary> skin_;

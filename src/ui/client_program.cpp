@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "service/http_routines.h"
 #include "skin/skin_startup.h"
+#include "ui/history_page.h"
 #include "ui/main_binding.h"
 #include "ui/main_window.h"
 #include "ui/ui_text.h"
@@ -30,6 +31,8 @@ ClientProgram::~ClientProgram() {
   if (binding_) {
     binding_->Close();
   }
+  // Every task has ended and panel one's numbers are given back; panel two's stay rented on purpose.
+  objects_->journal().EndRun();
   binding_.reset();
   port_.UnregisterWindow(WindowId::kMain);
   if (main_) {
@@ -43,6 +46,7 @@ bool ClientProgram::Start() {
   main_->SetCodeSound(app_->settings().CodeSound);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
+  AddHistoryPage(*main_->tabs(), objects_->journal());
 
   StartupHooks hooks;
   hooks.attach_skin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };
@@ -56,6 +60,7 @@ bool ClientProgram::Start() {
     main_ = nullptr;
     return false;
   }
+  objects_->StartJournal(app_->session().email());
   binding_->Refresh();
   main_->Show();
   return true;

@@ -63,7 +63,7 @@ TEST_F(MainWindowUiTest, DesignedControlsAreThere) {
   EXPECT_EQ(Control<wxTextCtrl>("编辑框线程")->GetValue(), "1");
   EXPECT_EQ(Control<wxTextCtrl>("编辑框循环次数1")->GetValue(), "100");
   EXPECT_FALSE(Control<wxTextCtrl>("编辑框1")->IsShown());
-  EXPECT_EQ(Main().tabs()->GetPageCount(), 3u);
+  EXPECT_EQ(Main().tabs()->GetPageCount(), 4u);  // the three pages, then "历史记录"
   EXPECT_EQ(Main().tabs()->GetPageText(2), Utf8("充值"));
   NumberListView* list = List("超级列表框1");
   ASSERT_EQ(list->GetColumnCount(), 7);

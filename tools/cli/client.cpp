@@ -3,7 +3,9 @@
 #include "app/login_window.h"
 #include "app/settings.h"
 #include "app/version_gate.h"
+#include "journal/history.h"
 #include "output.h"
+#include "rental/service_requests.h"
 
 namespace jiema::cli {
 
@@ -25,7 +27,33 @@ bool Client::SignIn(const std::optional<std::string>& account, const std::option
     ui_.Type(WindowId::kLogin, LoginWindow::kPasswordBox, *password);
   }
   login.OnLoginClicked();
-  return !app_->session().token().empty();
+  if (app_->session().token().empty()) {
+    return false;
+  }
+  RecoverNumbers();
+  return true;
+}
+
+journal::JournalSession& Client::journal() {
+  if (!journal_) {
+    journal_ = std::make_unique<journal::JournalSession>(app_->credentials().folder());
+  }
+  return *journal_;
+}
+
+void Client::RecoverNumbers() {
+  ApiNumberRequests requests(app_->numbers());
+  const std::vector<journal::RecoveredNumber> numbers = journal().Recover(app_->session().email(), requests);
+  if (numbers.empty()) {
+    return;
+  }
+  ErrorLine("an earlier run did not end cleanly: releasing the " + std::to_string(numbers.size()) +
+            " number(s) it left rented");
+  for (const journal::RecoveredNumber& number : numbers) {
+    ErrorLine("released " + TerminalText(number.phone) + " (" + TerminalText(number.projectName) + "): " +
+              (number.reply.empty() ? std::string("no reply, tried again at the next start")
+                                    : TerminalText(journal::ReplyMessage(number.reply))));
+  }
 }
 
 bool Client::SignInSaved() {

@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "cli_ui.h"
+#include "journal/journal_session.h"
 
 namespace jiema::cli {
 
@@ -33,9 +34,16 @@ class Client {
   // Signs in with the saved credentials; tells the user to run "login" when there are none.
   bool SignInSaved();
 
+  // The rental journal in the configuration folder, opened on first use.
+  journal::JournalSession& journal();
+
  private:
+  // After a sign-in: gives back what runs that ended uncleanly left rented, and says so on stderr.
+  void RecoverNumbers();
+
   std::unique_ptr<AppContext> app_;
   CliUi ui_;
+  std::unique_ptr<journal::JournalSession> journal_;
 };
 
 }  // namespace jiema::cli

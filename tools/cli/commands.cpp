@@ -140,6 +140,21 @@ Blacklists the number PHONE for the project and channel it was rented for.
 )",
      {{kPanel, kChannel, kProject, kKey}, {"PHONE"}, 0},
      &RunBlacklist},
+    {"history",
+     "list the numbers rented so far, newest first",
+     R"(Usage: jiema-cli history [--since YYYY-MM-DD] [--phone PART] [--project PART] [--csv]
+
+Prints the rentals the journal kept (every number the client rented, on this machine, by this user):
+time, account, panel, project, price, country, number, order id, polls, code, SMS text and what
+became of it ("未释放": a clean exit left it rented, as panel two's numbers are at exit). --since
+keeps the rentals from that day on, --phone and --project those whose number, or project name or id,
+contain the text. --csv prints CSV (UTF-8 with a byte-order mark) for spreadsheets; --json one object
+per rental. It does not sign in.
+)",
+     {{{"since", true, false}, {"phone", true, false}, {"project", true, false}, {"csv", false, false}},
+      {},
+      0},
+     &RunHistory},
 };
 
 }  // namespace

@@ -35,5 +35,6 @@ int RunCountries(const ParsedCommand& command);
 int RunRent(const ParsedCommand& command);
 int RunRelease(const ParsedCommand& command);
 int RunBlacklist(const ParsedCommand& command);
+int RunHistory(const ParsedCommand& command);  // history_command.cpp
 
 }  // namespace jiema::cli

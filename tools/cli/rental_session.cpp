@@ -1,5 +1,7 @@
 #include "rental_session.h"
 
+#include "rental/catalogue_reader.h"
+
 namespace jiema::cli {
 
 void RecordingNumberRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
@@ -40,16 +42,27 @@ std::string RecordingCatalogueRequests::LastReply() const {
 }
 
 RentalSession::RentalSession(Client& client)
-    : apiNumbers_(client.app().numbers()),
-      recording_(apiNumbers_),
+    : journal_(client.journal()),
+      apiNumbers_(client.app().numbers()),
+      journaled_(apiNumbers_, journal_.writer(),
+                 [this] { return ProjectNameOfItem(objects_.models().two.project.SelectedText()); }),
+      recording_(journaled_),
       catalogueRequests_(
           client.app().settings().ApiBaseUrl, [&client] { return client.app().session().token(); },
           SystemHttpRoutines()),
       recordingCatalogue_(catalogueRequests_),
-      objects_(recording_, recordingCatalogue_, client.ui()) {}
+      objects_(recording_, recordingCatalogue_, client.ui()) {
+  objects_.context().journal = &journal_.writer();
+  objects_.releases().SetListener(&journal_.writer());
+  journal_.BeginRun(client.app().session().email());
+}
 
 bool RentalSession::EndWithoutRelease() {
-  return EndRentalWithoutRelease(objects_.context(), kEndLimit);
+  const bool ended = EndRentalWithoutRelease(objects_.context(), kEndLimit);
+  if (ended) {
+    journal_.EndRun();  // a task that did not end may still hold a number: the next start releases it
+  }
+  return ended;
 }
 
 bool RentalSession::ReleaseAllAndClose(Panel panel) {
@@ -59,6 +72,9 @@ bool RentalSession::ReleaseAllAndClose(Panel panel) {
   if (panel == Panel::kTwo) {
     ReleaseAllRows(context, Panel::kTwo);
     context.releases.Settle(kExitRetryLimit);
+  }
+  if (closed) {
+    journal_.EndRun();
   }
   return closed;
 }

@@ -10,6 +10,7 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "rental/catalogue.h"
+#include "rental/journaled_requests.h"
 #include "rental/panel_models.h"
 #include "rental/release_all.h"
 #include "rental/rental_context.h"
@@ -62,7 +63,8 @@ class RecordingCatalogueRequests : public CatalogueRequests {
 
 // The main window's rental side for one command: the panel models, the catalogues, the run state and
 // the process-wide lock, pool, thread object and worker threads, wired to the service through the
-// client's session. Ends every task before it is destroyed (RentalObjects).
+// client's session and journaled as one run of the client's journal. Ends every task before it is
+// destroyed (RentalObjects); only the two ends below record the run's clean end.
 class RentalSession {
  public:
   explicit RentalSession(Client& client);
@@ -86,7 +88,9 @@ class RentalSession {
  private:
   static constexpr std::chrono::seconds kEndLimit{60};
 
+  journal::JournalSession& journal_;
   ApiNumberRequests apiNumbers_;
+  JournaledNumberRequests journaled_;
   RecordingNumberRequests recording_;
   ApiCatalogueRequests catalogueRequests_;
   RecordingCatalogueRequests recordingCatalogue_;

@@ -97,6 +97,14 @@ std::string PrepareConfigFolder(const std::filesystem::path& folder) {
   return MakePrivateFolder(folder);
 }
 
+bool PreparePrivateDataFile(const std::filesystem::path& file) {
+  if (!MakePrivateFolder(file.parent_path()).empty()) {
+    return false;
+  }
+  CreateFilePrivately(file, {});  // false when it exists already, which is fine
+  return true;
+}
+
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
   return folder / "平台配置.ini";
 }

@@ -49,6 +49,10 @@ std::string PrepareConfigFolder(const std::filesystem::path&) {
   return {};  // the folder of the executable, as the system's installer set it up
 }
 
+bool PreparePrivateDataFile(const std::filesystem::path&) {
+  return true;  // beside the executable, as the saved credentials are
+}
+
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
   // The file name goes to the ANSI file API as its code-page-936 bytes, so on a Chinese system the
   // file is called 平台配置.ini; elsewhere the same bytes name it consistently for reading and writing.

@@ -1,0 +1,119 @@
+#include "journal/journal_session.h"
+
+#include <cstdio>
+
+#include "platform/md5.h"
+#include "platform/process_control.h"
+#include "platform/profile_file.h"
+#include "service/number_api_client.h"
+#include "text/cp936.h"
+
+namespace jiema::journal {
+namespace {
+
+// Instance slots per journal: one for each client that may run on it at the same time.
+constexpr int kSlots = 16;
+
+std::string FileOf(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / JournalFileName();
+  if (folder.empty() || !PreparePrivateDataFile(file)) {
+    return {};  // no usable folder: the writer opens nothing and drops what it gets
+  }
+  const std::u8string utf8 = file.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+// The platform selector whose requests carry `platformId`.
+int SelectorOf(int platformId) {
+  for (int selector = 0; selector <= 4; ++selector) {
+    if (PlatformId(selector) == platformId) {
+      return selector;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+JournalSession::JournalSession(const std::filesystem::path& folder)
+    : writer_(std::make_unique<JournalWriter>(FileOf(folder))) {
+  if (writer_->Opened()) {
+    reader_.Open(writer_->Path());
+  }
+}
+
+JournalSession::~JournalSession() = default;
+
+std::string JournalSession::SlotName(int slot) const {
+  // Named after the file, so that clients on other journals (other users' folders, tests) never meet.
+  const std::string digest = Md5Digest(writer_->Path());
+  std::string name = "jiema-journal-";
+  for (std::size_t i = 0; i < digest.size() && i < 8; ++i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(digest[i]));
+    name += hex;
+  }
+  return name + "-" + std::to_string(slot);
+}
+
+bool JournalSession::Claim(int slot) {
+  if (held_.count(slot) != 0) {
+    return true;
+  }
+  if (ClaimInstanceName(SlotName(slot)) != InstanceClaim::kFirst) {
+    return false;
+  }
+  held_.insert(slot);
+  return true;
+}
+
+std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account, NumberRequests& numbers) {
+  std::vector<RecoveredNumber> recovered;
+  if (!Opened()) {
+    return recovered;
+  }
+  const std::string utf8Account = Cp936ToUtf8(account);
+  writer_->Flush();  // this process's own run is in the file, so it is not taken for a dead one
+  const std::int64_t ownRun = writer_->CurrentRun();
+  for (const OpenRun& run : reader_.OpenRuns(utf8Account, ownRun)) {
+    // A slot that another process holds belongs to a client that still runs: its numbers are not ours
+    // to give back. One this process holds was a dead run's (this run is not among them).
+    if (run.slot < 0 || !Claim(run.slot)) {
+      continue;
+    }
+    for (const RentalRow& rental : reader_.NumbersToRecover(run.id)) {
+      const int selector = SelectorOf(rental.platformId);
+      std::string reply;
+      if (selector >= 0) {
+        reply = Cp936ToUtf8(
+            numbers.CancelPhone(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector));
+      }
+      writer_->Submit([id = rental.id, reply](JournalStore& store) { store.Recovered(id, reply); }, true);
+      recovered.push_back({rental.phone, rental.projectName, rental.panel, reply});
+    }
+  }
+  return recovered;
+}
+
+void JournalSession::BeginRun(const std::string& account) {
+  if (!Opened() || running_) {
+    return;
+  }
+  running_ = true;
+  int slot = held_.empty() ? -1 : *held_.begin();
+  for (int candidate = 0; slot < 0 && candidate < kSlots; ++candidate) {
+    if (Claim(candidate)) {
+      slot = candidate;
+    }
+  }
+  writer_->BeginRun(Cp936ToUtf8(account), slot);
+}
+
+void JournalSession::EndRun() {
+  if (running_) {
+    writer_->EndRun();
+    running_ = false;
+  }
+}
+
+}  // namespace jiema::journal

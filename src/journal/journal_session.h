@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "journal/journal_store.h"
+#include "journal/journal_writer.h"
+#include "rental/rental_ports.h"
+
+namespace jiema::journal {
+
+// A number that a run which never ended (a crash, a kill, a power cut) left rented and that was given
+// back at start-up. Texts are UTF-8.
+struct RecoveredNumber {
+  std::string phone;
+  std::string projectName;
+  int panel = 1;
+  std::string reply;  // the service's reply; empty when none came (tried again at the next start)
+};
+
+// The journal of one program run: the file in the user's data folder, the writer, and the run's
+// beginning and clean end. A run holds an instance slot while its process lives, so that a run whose
+// process is gone can be told from one that still works (a second client on the same journal).
+class JournalSession {
+ public:
+  // The journal file in `folder` (the folder of the saved credentials).
+  explicit JournalSession(const std::filesystem::path& folder);
+  ~JournalSession();
+  JournalSession(const JournalSession&) = delete;
+  JournalSession& operator=(const JournalSession&) = delete;
+
+  bool Opened() const { return writer_->Opened(); }
+  const std::string& Path() const { return writer_->Path(); }
+  JournalWriter& writer() { return *writer_; }
+
+  // After the sign-in of `account` (local code page): gives back, with the platform and project they
+  // were rented under, the numbers that runs of this account which did not end cleanly left rented,
+  // provided their process is gone. `numbers` must send the requests as they stand (not journaled).
+  std::vector<RecoveredNumber> Recover(const std::string& account, NumberRequests& numbers);
+
+  // Begins this program's run for `account` (local code page); the rentals reported from now on belong
+  // to it. Never waits for the disk.
+  void BeginRun(const std::string& account);
+  // The clean end of the run: what is still rented was left so on purpose. Does nothing without a run;
+  // written at the latest when the session is destroyed.
+  void EndRun();
+
+  // The rentals matching `filter`, newest first (read beside the writer; never waits for it).
+  std::vector<RentalRow> History(const HistoryFilter& filter) const { return reader_.History(filter); }
+
+ private:
+  // Claims the instance slot `slot` of this journal; true when this process holds it now.
+  bool Claim(int slot);
+  std::string SlotName(int slot) const;
+
+  std::unique_ptr<JournalWriter> writer_;
+  JournalStore reader_;
+  std::set<int> held_;
+  bool running_ = false;
+};
+
+}  // namespace jiema::journal

@@ -1,0 +1,191 @@
+#include "journal/journal_store.h"
+
+#include "journal/journal_schema.h"
+
+namespace jiema::journal {
+namespace {
+
+constexpr std::string_view kNow = "strftime('%Y-%m-%d %H:%M:%S','now','localtime')";
+
+// The latest rental of an account with this number (and order id, where given).
+constexpr std::string_view kLatest =
+    "(SELECT id FROM rentals WHERE phone = ?2 AND account = ?1 AND (?3 = '' OR order_id = ?3) "
+    "ORDER BY id DESC LIMIT 1)";
+
+constexpr std::string_view kRentalColumns =
+    "id, run_id, rented_at, account, panel, platform_id, project_id, project_name, price, country, phone, "
+    "order_id, polls, code, sms, state, return_reply, returned, release_outcome, release_attempts";
+
+std::string Sql(std::initializer_list<std::string_view> parts) {
+  std::string sql;
+  for (std::string_view part : parts) {
+    sql += part;
+  }
+  return sql;
+}
+
+RentalRow ReadRental(const Statement& row) {
+  RentalRow rental;
+  rental.id = row.Int(0);
+  rental.runId = row.Int(1);
+  rental.rentedAt = row.Text(2);
+  rental.account = row.Text(3);
+  rental.panel = static_cast<int>(row.Int(4));
+  rental.platformId = static_cast<int>(row.Int(5));
+  rental.projectId = row.Text(6);
+  rental.projectName = row.Text(7);
+  rental.price = row.Text(8);
+  rental.country = row.Text(9);
+  rental.phone = row.Text(10);
+  rental.orderId = row.Text(11);
+  rental.polls = row.Int(12);
+  rental.code = row.Text(13);
+  rental.sms = row.Text(14);
+  rental.state = row.Text(15);
+  rental.returnReply = row.Text(16);
+  rental.returned = row.Int(17) != 0;
+  rental.releaseOutcome = row.Text(18);
+  rental.releaseAttempts = row.Int(19);
+  return rental;
+}
+
+}  // namespace
+
+std::string JournalFileName() {
+  return "jiema-journal.db";
+}
+
+bool JournalStore::Open(const std::string& utf8Path) {
+  // WAL: a writer never blocks the history's readers, and a kill at any moment leaves the last
+  // committed transaction intact. synchronous=FULL: every commit reaches the disk before the client
+  // shows what it recorded (a rented number's row), so a power cut loses only what was still queued.
+  return db_.Open(utf8Path) && db_.Execute("PRAGMA journal_mode=WAL") &&
+         db_.Execute("PRAGMA synchronous=FULL") && db_.Execute("PRAGMA foreign_keys=ON") &&
+         MigrateSchema(db_);
+}
+
+std::int64_t JournalStore::BeginRun(std::string_view account, int slot) {
+  Statement insert =
+      db_.Prepare(Sql({"INSERT INTO runs(account, slot, started) VALUES(?1, ?2, ", kNow, ")"}));
+  return insert.Bind(1, account).Bind(2, std::int64_t{slot}).Run() ? db_.LastInsertId() : 0;
+}
+
+bool JournalStore::EndRun(std::int64_t runId) {
+  Statement left = db_.Prepare(
+      Sql({"UPDATE rentals SET state = 'left', ended_at = ", kNow, " WHERE run_id = ?1 AND state = 'live'"}));
+  Statement ended = db_.Prepare(Sql({"UPDATE runs SET ended = ", kNow, " WHERE id = ?1"}));
+  return left.Bind(1, runId).Run() && ended.Bind(1, runId).Run();
+}
+
+std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view account, const RentRecord& utf8) {
+  Statement insert = db_.Prepare(
+      Sql({"INSERT INTO rentals(run_id, rented_at, account, panel, platform_id, project_id, project_name, "
+           "price, country, phone, order_id) VALUES(?1, ",
+           kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"}));
+  insert.Bind(1, runId)
+      .Bind(2, account)
+      .Bind(3, std::int64_t{utf8.panel})
+      .Bind(4, std::int64_t{utf8.platformId});
+  insert.Bind(5, utf8.projectId).Bind(6, utf8.projectName).Bind(7, utf8.price).Bind(8, utf8.country);
+  insert.Bind(9, utf8.phone).Bind(10, utf8.orderId);
+  return insert.Run() ? db_.LastInsertId() : 0;
+}
+
+bool JournalStore::Polled(std::string_view account, std::string_view phone, std::string_view orderId) {
+  Statement update = db_.Prepare(Sql({"UPDATE rentals SET polls = polls + 1 WHERE id = ", kLatest}));
+  return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
+}
+
+bool JournalStore::MessageArrived(std::string_view account, std::string_view phone, std::string_view orderId,
+                                  std::string_view code, std::string_view sms) {
+  Statement update =
+      db_.Prepare(Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ", kNow,
+                       " WHERE id = ", kLatest, " AND state = 'live'"}));
+  return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Bind(4, code).Bind(5, sms).Run();
+}
+
+bool JournalStore::TimedOut(std::string_view account, std::string_view phone, std::string_view orderId) {
+  Statement update = db_.Prepare(
+      Sql({"UPDATE rentals SET state = 'timed_out', ended_at = ", kNow, " WHERE id = ", kLatest}));
+  return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
+}
+
+bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Return kind,
+                                  std::string_view phone, std::string_view reply) {
+  const bool blacklist = kind == RentalJournal::Return::kBlacklist;
+  // A time-out keeps its state: the release is its own. Any other release or blacklist ends the rental.
+  Statement update = db_.Prepare(
+      Sql({"UPDATE rentals SET return_kind = ?4, return_reply = ?5, returned = ?6, "
+           "state = CASE WHEN ?4 = 'blacklist' THEN 'blacklisted' WHEN state = 'timed_out' THEN state "
+           "ELSE 'released' END, ended_at = coalesce(ended_at, ",
+           kNow, ") WHERE id = ", kLatest}));
+  update.Bind(1, account)
+      .Bind(2, phone)
+      .Bind(3, std::string_view())
+      .Bind(4, blacklist ? "blacklist" : "release");
+  return update.Bind(5, reply).Bind(6, std::int64_t{reply.empty() ? 0 : 1}).Run();
+}
+
+bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone, std::string_view reason,
+                                std::string_view outcome, int attempts, bool answered,
+                                std::string_view reply) {
+  // The outcome comes after every attempt's reply: it has the last word on whether the service
+  // answered. A time-out keeps its state; any other release ends the rental as released.
+  Statement update = db_.Prepare(Sql(
+      {"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
+       "release_outcome = ?7, release_attempts = ?8, "
+       "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
+       "ended_at = coalesce(ended_at, ",
+       kNow, ") WHERE id = ", kLatest}));
+  update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
+  update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
+  return update.Run();
+}
+
+bool JournalStore::Recovered(std::int64_t rentalId, std::string_view reply) {
+  Statement update =
+      db_.Prepare(Sql({"UPDATE rentals SET return_kind = 'release', return_reply = ?2, returned = ?3, "
+                       "state = CASE WHEN ?3 = 1 THEN 'recovered' ELSE state END, ended_at = ",
+                       kNow, " WHERE id = ?1"}));
+  return update.Bind(1, rentalId).Bind(2, reply).Bind(3, std::int64_t{reply.empty() ? 0 : 1}).Run();
+}
+
+std::vector<OpenRun> JournalStore::OpenRuns(std::string_view account, std::int64_t exceptRun) const {
+  Statement query =
+      db_.Prepare("SELECT id, slot FROM runs WHERE account = ?1 AND ended IS NULL AND id <> ?2 ORDER BY id");
+  query.Bind(1, account).Bind(2, exceptRun);
+  std::vector<OpenRun> runs;
+  while (query.Step()) {
+    runs.push_back({query.Int(0), static_cast<int>(query.Int(1))});
+  }
+  return runs;
+}
+
+std::vector<RentalRow> JournalStore::NumbersToRecover(std::int64_t runId) const {
+  Statement query =
+      db_.Prepare(Sql({"SELECT ", kRentalColumns,
+                       " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR "
+                       "(state IN ('released', 'timed_out', 'recovered') AND returned = 0)) ORDER BY id"}));
+  query.Bind(1, runId);
+  std::vector<RentalRow> rows;
+  while (query.Step()) {
+    rows.push_back(ReadRental(query));
+  }
+  return rows;
+}
+
+std::vector<RentalRow> JournalStore::History(const HistoryFilter& filter) const {
+  Statement query = db_.Prepare(
+      Sql({"SELECT ", kRentalColumns,
+           " FROM rentals WHERE (?1 = '' OR instr(phone, ?1) > 0) AND "
+           "(?2 = '' OR instr(project_name, ?2) > 0 OR instr(project_id, ?2) > 0) AND "
+           "(?3 = '' OR rented_at >= ?3) AND (?4 = '' OR rented_at < date(?4, '+1 day')) ORDER BY id DESC"}));
+  query.Bind(1, filter.phone).Bind(2, filter.project).Bind(3, filter.since).Bind(4, filter.until);
+  std::vector<RentalRow> rows;
+  while (query.Step()) {
+    rows.push_back(ReadRental(query));
+  }
+  return rows;
+}
+
+}  // namespace jiema::journal

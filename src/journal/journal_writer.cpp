@@ -1,0 +1,192 @@
+#include "journal/journal_writer.h"
+
+#include <chrono>
+#include <utility>
+
+#include "text/cp936.h"
+
+namespace jiema::journal {
+namespace {
+
+// How long reports that nobody waits for may gather before they are committed together: one commit
+// (one flush to the disk) for a burst of polls instead of one per poll.
+constexpr std::chrono::milliseconds kGather{100};
+
+std::string Utf8(std::string_view local) {
+  return Cp936ToUtf8(local);
+}
+
+std::string_view ReasonName(ReleaseReason reason) {
+  switch (reason) {
+    case ReleaseReason::kTimeOut:
+      return "time_out";
+    case ReleaseReason::kRowCommand:
+      return "row_command";
+    case ReleaseReason::kReleaseAll:
+      return "release_all";
+    case ReleaseReason::kExit:
+      return "exit";
+    case ReleaseReason::kUnpollableRent:
+      return "unpollable_rent";
+  }
+  return "";
+}
+
+std::string_view OutcomeName(ReleaseOutcome outcome) {
+  switch (outcome) {
+    case ReleaseOutcome::kReleased:
+      return "released";
+    case ReleaseOutcome::kRefused:
+      return "refused";
+    case ReleaseOutcome::kGaveUp:
+      return "gave_up";
+  }
+  return "";
+}
+
+}  // namespace
+
+JournalWriter::JournalWriter(const std::string& utf8Path) : path_(utf8Path) {
+  opened_ = store_.Open(utf8Path);
+  thread_ = std::thread([this] { Loop(); });
+}
+
+JournalWriter::~JournalWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void JournalWriter::BeginRun(std::string account, int slot) {
+  {
+    std::lock_guard lock(mutex_);
+    account_ = account;
+  }
+  Submit([this, account = std::move(account),
+          slot](JournalStore& store) { run_.store(store.BeginRun(account, slot)); },
+         false);
+}
+
+void JournalWriter::EndRun() {
+  Submit(
+      [this](JournalStore& store) {
+        if (run_.load() != 0) {
+          store.EndRun(run_.load());
+        }
+        run_.store(0);
+      },
+      false);
+}
+
+std::string JournalWriter::Account() const {
+  std::lock_guard lock(mutex_);
+  return account_;
+}
+
+void JournalWriter::Submit(Operation operation, bool await) {
+  std::unique_lock lock(mutex_);
+  queue_.push_back(std::move(operation));
+  const std::uint64_t mine = ++queued_;
+  if (!await) {
+    // The first report of a quiet spell wakes the writer, which then gathers for a moment.
+    if (queue_.size() == 1) {
+      changed_.notify_all();
+    }
+    return;
+  }
+  awaited_ = mine;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return committed_ >= mine; });
+}
+
+void JournalWriter::Flush() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t all = queued_;
+  awaited_ = std::max(awaited_, all);
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return committed_ >= all; });
+}
+
+void JournalWriter::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) {
+      return;  // stopping, and everything is written
+    }
+    // Gather unless somebody waits or the program ends.
+    changed_.wait_for(lock, kGather, [&] { return stopping_ || awaited_ > committed_; });
+    std::vector<Operation> batch;
+    batch.swap(queue_);
+    const std::uint64_t upTo = queued_;
+    lock.unlock();
+    if (opened_) {
+      const bool inTransaction = store_.Begin();
+      for (Operation& operation : batch) {
+        operation(store_);
+      }
+      if (inTransaction) {
+        store_.Commit();
+      }
+    }
+    lock.lock();
+    committed_ = upTo;
+    changed_.notify_all();
+  }
+}
+
+void JournalWriter::NumberRented(const RentRecord& record, bool awaitWrite) {
+  RentRecord utf8 = record;
+  for (std::string* text :
+       {&utf8.projectId, &utf8.projectName, &utf8.price, &utf8.country, &utf8.phone, &utf8.orderId}) {
+    *text = Utf8(*text);
+  }
+  Submit([this, account = Account(),
+          utf8 = std::move(utf8)](JournalStore& store) { store.AddRental(run_.load(), account, utf8); },
+         awaitWrite);
+}
+
+void JournalWriter::Polled(std::string_view phone, std::string_view orderId) {
+  Submit([account = Account(), phone = Utf8(phone),
+          orderId = Utf8(orderId)](JournalStore& store) { store.Polled(account, phone, orderId); },
+         false);
+}
+
+void JournalWriter::MessageArrived(std::string_view phone, std::string_view orderId, std::string_view code,
+                                   std::string_view sms) {
+  Submit([account = Account(), phone = Utf8(phone), orderId = Utf8(orderId), code = Utf8(code),
+          sms = Utf8(sms)](JournalStore& store) { store.MessageArrived(account, phone, orderId, code, sms); },
+         false);
+}
+
+void JournalWriter::TimedOut(std::string_view phone, std::string_view orderId) {
+  Submit([account = Account(), phone = Utf8(phone),
+          orderId = Utf8(orderId)](JournalStore& store) { store.TimedOut(account, phone, orderId); },
+         false);
+}
+
+void JournalWriter::ReturnAnswered(Return kind, std::string_view phone, std::string_view reply) {
+  Submit([account = Account(), kind, phone = Utf8(phone),
+          reply = Utf8(reply)](JournalStore& store) { store.ReturnAnswered(account, kind, phone, reply); },
+         false);
+}
+
+}  // namespace jiema::journal
+
+namespace jiema::journal {
+
+void JournalWriter::ReleaseEnded(const ReleaseResult& result) {
+  const bool answered = result.outcome != ReleaseOutcome::kGaveUp;
+  Submit(
+      [account = Account(), phone = Utf8(result.order.phone), reason = ReasonName(result.order.reason),
+       outcome = OutcomeName(result.outcome), attempts = result.attempts, answered,
+       reply = answered ? Utf8(result.reply.text) : std::string()](JournalStore& store) {
+        store.ReleaseEnded(account, phone, reason, outcome, attempts, answered, reply);
+      },
+      false);
+}
+
+}  // namespace jiema::journal

@@ -1,0 +1,72 @@
+#include "rental/journaled_requests.h"
+
+#include "concurrency/ui_event_pump.h"
+#include "rental/channel_table.h"
+#include "rental/rental_texts.h"
+#include "rental/task_steps.h"
+#include "service/number_api_client.h"
+
+namespace jiema {
+
+std::string JournaledNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
+                                              int phoneGiven, std::string_view phone,
+                                              std::string_view nameOrCountryCode, std::string_view price,
+                                              std::string_view countryId) {
+  std::string reply =
+      inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
+  if (!task_steps::Contains(reply, JIEMA_TEXT("成功"))) {
+    return reply;  // no number was rented
+  }
+  RentRecord record;
+  record.phone = task_steps::RentPiece(reply, 1);
+  record.orderId = task_steps::RentPiece(reply, 2);
+  if (record.phone.empty() && record.orderId.empty()) {
+    return reply;  // nothing that names a number
+  }
+  record.platformId = PlatformId(selector).value_or(0);
+  record.projectId = std::string(projectId);
+  record.price = std::string(price);
+  if (selector == kPanelTwoSelector) {
+    record.panel = 2;
+    record.country = std::string(nameOrCountryCode);
+    record.projectName = panelTwoProjectName_ ? panelTwoProjectName_() : std::string();
+  } else {
+    record.panel = 1;
+    record.country = std::string(countryId);
+    record.projectName = std::string(nameOrCountryCode);
+  }
+  // The window thread (the specified-number run) never waits for the disk; its record is queued first.
+  journal_.NumberRented(record, ThreadUiEventPump() == nullptr);
+  return reply;
+}
+
+std::string JournaledNumberRequests::GetMessage(std::string_view projectId, std::string_view phone,
+                                                int selector, std::string_view orderId,
+                                                std::string_view projectName, std::string_view price) {
+  journal_.Polled(phone, orderId);
+  return inner_.GetMessage(projectId, phone, selector, orderId, projectName, price);
+}
+
+std::string JournaledNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone,
+                                                 int selector) {
+  std::string reply = inner_.CancelPhone(projectId, phone, selector);
+  journal_.ReturnAnswered(RentalJournal::Return::kRelease, phone, reply);
+  return reply;
+}
+
+StatusReply JournaledNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                           int selector) {
+  StatusReply reply = inner_.CancelPhoneWithStatus(projectId, phone, selector);
+  // A server error's page is no answer to the release.
+  journal_.ReturnAnswered(RentalJournal::Return::kRelease, phone, reply.Unanswered() ? "" : reply.text);
+  return reply;
+}
+
+std::string JournaledNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
+                                                int selector) {
+  std::string reply = inner_.BlackPhone(projectId, phone, selector);
+  journal_.ReturnAnswered(RentalJournal::Return::kBlacklist, phone, reply);
+  return reply;
+}
+
+}  // namespace jiema

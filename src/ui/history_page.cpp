@@ -1,0 +1,152 @@
+#include "ui/history_page.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "journal/history.h"
+#include "ui/ui_font.h"
+#include "ui/ui_text.h"
+
+namespace jiema::ui {
+namespace {
+
+constexpr int kCopyPhoneId = wxID_HIGHEST + 300;  // then code, then SMS text
+constexpr const char* kCopyItems[] = {"复制手机号", "复制验证码", "复制短信全文本"};
+constexpr int kColumnWidths[] = {130, 120, 80, 80, 50, 50, 110, 80, 45, 70, 220, 90};
+
+std::string Typed(const wxTextCtrl* box) {
+  wxString value = box->GetValue();
+  value.Trim().Trim(false);
+  return value.utf8_string();
+}
+
+}  // namespace
+
+HistoryList::HistoryList(wxWindow* parent)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {
+  SetName(Utf8("历史列表框"));
+  const std::vector<std::string_view>& columns = journal::HistoryColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT, FromDIP(kColumnWidths[i]));
+  }
+}
+
+void HistoryList::Show(std::vector<journal::RentalRow> rows) {
+  rows_ = std::move(rows);
+  SetItemCount(static_cast<long>(rows_.size()));
+  Refresh();
+}
+
+wxString HistoryList::OnGetItemText(long item, long column) const {
+  if (item < 0 || static_cast<std::size_t>(item) >= rows_.size()) {
+    return {};
+  }
+  return Utf8(journal::HistoryCell(rows_[static_cast<std::size_t>(item)], static_cast<std::size_t>(column)));
+}
+
+HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal)
+    : wxPanel(parent), journal_(journal) {
+  SetName(Utf8("历史记录"));
+  UseChineseFont(this);
+  auto* filters = new wxBoxSizer(wxHORIZONTAL);
+  const auto addBox = [this, filters](const char* label, const char* name, int width) {
+    filters->Add(new wxStaticText(this, wxID_ANY, Utf8(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    auto* box =
+        new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(width), -1), wxTE_PROCESS_ENTER);
+    box->SetName(Utf8(name));
+    box->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Reload(); });
+    filters->Add(box, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+    return box;
+  };
+  phone_ = addBox("手机号", "编辑框历史手机号", 120);
+  project_ = addBox("项目", "编辑框历史项目", 100);
+  since_ = addBox("起始日期", "编辑框历史日期", 90);
+  since_->SetHint("YYYY-MM-DD");
+  auto* search = new wxButton(this, wxID_ANY, Utf8("查询"));
+  search->SetName(Utf8("按钮历史查询"));
+  search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Reload(); });
+  auto* exportButton = new wxButton(this, wxID_ANY, Utf8("导出CSV"));
+  exportButton->SetName(Utf8("按钮历史导出"));
+  exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportClicked(); });
+  filters->Add(search, 0, wxRIGHT, 6);
+  filters->Add(exportButton, 0);
+
+  list_ = new HistoryList(this);
+  for (int i = 0; i < 3; ++i) {
+    menu_.Append(kCopyPhoneId + i, Utf8(kCopyItems[i]));
+  }
+  list_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent&) { list_->PopupMenu(&menu_); });
+  menu_.Bind(wxEVT_MENU, [this](wxCommandEvent& event) { CopySelected(event.GetId() - kCopyPhoneId); });
+
+  auto* page = new wxBoxSizer(wxVERTICAL);
+  page->Add(filters, 0, wxALL, 6);
+  page->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+  SetSizer(page);
+}
+
+void HistoryPage::Reload() {
+  journal::HistoryFilter filter;
+  filter.phone = Typed(phone_);
+  filter.project = Typed(project_);
+  filter.since = Typed(since_);
+  if (!filter.since.empty() && !journal::IsDay(filter.since)) {
+    wxMessageBox(Utf8("起始日期请按 YYYY-MM-DD 填写"), Utf8("信息："), wxOK, this);
+    return;
+  }
+  list_->Show(journal_.History(filter));
+}
+
+bool HistoryPage::ExportCsv(const wxString& path) const {
+  std::ofstream file(std::filesystem::path(path.ToStdWstring()), std::ios::binary | std::ios::trunc);
+  const std::string csv = journal::HistoryCsv(list_->rows());
+  file.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+  file.close();
+  return !file.fail();
+}
+
+void HistoryPage::OnExportClicked() {
+  wxFileDialog dialog(this, Utf8("导出CSV"), "", "jiema-history.csv", "CSV (*.csv)|*.csv",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) {
+    return;
+  }
+  if (!ExportCsv(dialog.GetPath())) {
+    wxMessageBox(Utf8("导出失败：文件无法写入"), Utf8("信息："), wxOK, this);
+  }
+}
+
+void HistoryPage::CopySelected(int what) const {
+  const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  if (row < 0 || static_cast<std::size_t>(row) >= list_->rows().size()) {
+    return;
+  }
+  const journal::RentalRow& rental = list_->rows()[static_cast<std::size_t>(row)];
+  const std::string& text = what == 0 ? rental.phone : what == 1 ? rental.code : rental.sms;
+  if (wxTheClipboard->Open()) {
+    wxTheClipboard->SetData(new wxTextDataObject(Utf8(text)));
+    wxTheClipboard->Close();
+  }
+}
+
+HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal) {
+  auto* page = new HistoryPage(&tabs, journal);
+  tabs.AddPage(page, Utf8("历史记录"));
+  const int index = static_cast<int>(tabs.GetPageCount()) - 1;
+  tabs.Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [page, index](wxBookCtrlEvent& event) {
+    if (event.GetSelection() == index) {
+      page->Reload();
+    }
+    event.Skip();
+  });
+  return page;
+}
+
+}  // namespace jiema::ui

@@ -1,0 +1,99 @@
+// jiema-cli and its journal: a run killed in the middle leaves nothing rented once the client starts
+// again, and "history" shows every number and what became of it.
+#include <signal.h>
+
+#include <algorithm>
+
+#include "cli_fixture.h"
+
+namespace jiema::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads the run's JSON lines until `count` rows are being polled.
+bool UntilPolling(ChildProcess& child, std::size_t count) {
+  std::map<long long, std::string> states;
+  std::string line;
+  while (child.ReadLine(line, 30s)) {
+    const auto parsed = Json::Parse(line);
+    if (parsed && (*parsed)["event"].text == "row") {
+      states[(*parsed)["row"].number] = (*parsed)["state"].text;
+      std::size_t polling = 0;
+      for (const auto& [row, state] : states) {
+        polling += state.rfind("第[", 0) == 0 ? 1 : 0;
+      }
+      if (polling == count) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(CliAgainstService, AKilledRunsNumbersAreReleasedAtTheNextStartAndShownInTheHistory) {
+  LogIn();
+  const struct {
+    std::vector<std::string> args;
+    std::size_t count;
+  } runs[] = {
+      {{"rent", "--panel", "one", "--channel", "2", "--project", "1", "--count", "3", "--json"}, 3},
+      {{"rent", "--panel", "two", "--project", "1", "--count", "2", "--json"}, 2},
+  };
+  std::size_t rented = 0;
+  for (const auto& run : runs) {
+    ChildProcess child;
+    ASSERT_TRUE(Start(child, run.args));
+    ASSERT_TRUE(UntilPolling(child, run.count)) << child.Stderr();
+    child.Signal(SIGKILL);
+    EXPECT_EQ(child.Wait(30s), -1);
+    auto ledger = service.Ledger();
+    ASSERT_EQ(ledger.size(), rented + run.count);
+    for (std::size_t i = rented; i < ledger.size(); ++i) {
+      EXPECT_EQ(ledger[i].state, sim::OrderState::kRented) << ledger[i].phone;
+    }
+
+    const Result start = Run({"balance"});
+    ASSERT_EQ(start.code, 0) << start.err;
+    EXPECT_NE(start.err.find("releasing the " + std::to_string(run.count) + " number(s)"), std::string::npos)
+        << start.err;
+    ledger = service.Ledger();
+    for (std::size_t i = rented; i < ledger.size(); ++i) {
+      const auto& order = ledger[i];
+      EXPECT_EQ(order.state, sim::OrderState::kReleased) << order.phone;
+      EXPECT_NE(start.err.find("released " + order.phone), std::string::npos) << start.err;
+      // Under the platform and project it was rented with.
+      const std::string digits = order.phone.substr(order.phone[0] == '+' ? 1 : 0);
+      bool sent = false;
+      for (const auto& request : Requests("/api/cancel/phone")) {
+        sent = sent ||
+               (request.body.find(digits) != std::string::npos &&
+                request.body.find("platform_id=" + std::to_string(order.platform_id)) != std::string::npos &&
+                request.body.find("project_id=" + order.project_id) != std::string::npos);
+      }
+      EXPECT_TRUE(sent) << order.phone;
+    }
+    rented += run.count;
+  }
+  const auto ledger = service.Ledger();
+
+  const Result again = Run({"balance"});
+  EXPECT_EQ(again.err.find("releasing"), std::string::npos) << again.err;
+
+  const Result history = Run({"history", "--json"});
+  ASSERT_EQ(history.code, 0) << history.err;
+  const auto rows = JsonLines(history.out);
+  ASSERT_EQ(rows.size(), rented);
+  for (const auto& row : rows) {
+    EXPECT_EQ(row["state"].text, "recovered") << row["phone"].text;
+    EXPECT_NE(Order(ledger, row["phone"].text), nullptr) << row["phone"].text;
+  }
+  EXPECT_EQ(rows.front()["panel"].number, 2);  // newest first
+  const Result csv = Run({"history", "--csv", "--phone", rows.front()["phone"].text});
+  EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2);
+  EXPECT_EQ(Run({"history", "--since", "yesterday"}).code, 1);
+}
+
+}  // namespace
+}  // namespace jiema::testing

@@ -1,0 +1,167 @@
+// What the acquisition runs tell the journal: every rented number before its row appears, its polls,
+// its code or time-out, and the replies to releases and blacklists.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fake_numbers.h"
+#include "rental/catalogue_reader.h"
+#include "rental/journaled_requests.h"
+#include "rental/panel_one_run.h"
+#include "rental/panel_two_task.h"
+#include "rental/row_commands.h"
+#include "rental_fixture.h"
+
+namespace jiema::testing {
+namespace {
+
+// Keeps every report; at a rent it also notes how many rows the rented number's panel showed.
+class RecordingJournal : public RentalJournal {
+ public:
+  struct Rent {
+    RentRecord record;
+    bool awaited = false;
+    int rowsShown = -1;
+  };
+
+  void NumberRented(const RentRecord& record, bool awaitWrite) override {
+    const int rows = rowsOfPanel ? rowsOfPanel(record.panel) : -1;
+    std::lock_guard lock(mutex_);
+    rents_.push_back({record, awaitWrite, rows});
+  }
+  void Polled(std::string_view phone, std::string_view) override { Add("poll " + std::string(phone)); }
+  void MessageArrived(std::string_view phone, std::string_view orderId, std::string_view code,
+                      std::string_view sms) override {
+    Add("message " + std::string(phone) + " " + std::string(orderId) + " " + std::string(code) + " " +
+        std::string(sms));
+  }
+  void TimedOut(std::string_view phone, std::string_view orderId) override {
+    Add("timeout " + std::string(phone) + " " + std::string(orderId));
+  }
+  void ReturnAnswered(Return kind, std::string_view phone, std::string_view reply) override {
+    Add((kind == Return::kRelease ? "release " : "blacklist ") + std::string(phone) + " " +
+        std::string(reply));
+  }
+
+  std::vector<Rent> Rents() const {
+    std::lock_guard lock(mutex_);
+    return rents_;
+  }
+  std::vector<std::string> Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  int Count(const std::string& prefix) const {
+    int count = 0;
+    for (const std::string& event : Events()) {
+      count += event.rfind(prefix, 0) == 0 ? 1 : 0;
+    }
+    return count;
+  }
+
+  std::function<int(int)> rowsOfPanel;
+
+ private:
+  void Add(std::string event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<Rent> rents_;
+  std::vector<std::string> events_;
+};
+
+class JournalHooksTest : public ::testing::Test {
+ protected:
+  JournalHooksTest()
+      : journaled(numbers, journal,
+                  [this] { return ProjectNameOfItem(rig.models.two.project.SelectedText()); }),
+        rig(journaled, catalogue, 300) {
+    numbers.awaiter = &rig.awaiter;
+    rig.context.journal = &journal;
+    journal.rowsOfPanel = [this](int panel) {
+      return panel == 1 ? rig.models.one.list.RowCount() : rig.models.two.list.RowCount();
+    };
+    rig.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
+    rig.catalogues.panelTwo.Replace({{"7"}}, {L("抖音--0.8\r\n")}, 0);
+    rig.catalogues.countries.Replace({{L("美国"), "US"}}, {L("----随机国家----"), L("US----美国\r\n")}, 0);
+    rig.models.two.country.Select(1);
+  }
+
+  FakeNumbers numbers;
+  FakeCatalogue catalogue;
+  RecordingJournal journal;
+  JournaledNumberRequests journaled;
+  RentalRig rig;
+};
+
+TEST_F(JournalHooksTest, EachPanelJournalsItsNumbersBeforeTheirRowsAndTheirEnds) {
+  const struct {
+    int panel;
+    void (*click)(RentalContext&);
+    int platformId;
+    std::string projectId, name, price, country, messagePhone, timeoutPhone, message;
+  } cases[] = {
+      {1, &OnPanelOneGetNumbers, 10, "P1", L("微信"), "1.5", "C1", "13800001001", "13800001002",
+       "501 1234 " + L("你的验证码是1234")},
+      {2, &OnPanelTwoGetNumbers, 3, "7", L("抖音"), "0.8", "US", "+15550001003", "+15550001004",
+       "503 4321 text\":\"code 4321\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.panel);
+    TextBoxModel& count = c.panel == 1 ? rig.models.one.count : rig.models.two.count;
+    TextBoxModel& polls = c.panel == 1 ? rig.models.one.pollCount : rig.models.two.pollCount;
+    count.SetText("2");
+    polls.SetText("3");
+    rig.models.tab.SetCurrent(c.panel == 1 ? kTabPanelOne : kTabPanelTwo);
+    numbers.smsAtPoll[c.messagePhone] = 2;
+    const std::size_t before = journal.Rents().size();
+    c.click(rig.context);
+    ASSERT_TRUE(rig.awaiter.Until([&] { return journal.Count("release " + c.timeoutPhone) == 1; }));
+    ASSERT_TRUE(rig.threads.WaitAllEnded(std::chrono::seconds(20)));
+
+    const auto rents = journal.Rents();
+    ASSERT_EQ(rents.size(), before + 2);
+    for (std::size_t i = before; i < rents.size(); ++i) {
+      const RentRecord& record = rents[i].record;
+      EXPECT_TRUE(rents[i].awaited);     // a worker thread: written before it goes on
+      EXPECT_LT(rents[i].rowsShown, 2);  // its own row was not there yet
+      EXPECT_EQ(record.panel, c.panel);
+      EXPECT_EQ(record.platformId, c.platformId);
+      EXPECT_EQ(record.projectId, c.projectId);
+      EXPECT_EQ(record.projectName, c.name);
+      EXPECT_EQ(record.price, c.price);
+      EXPECT_EQ(record.country, c.country);
+      EXPECT_FALSE(record.orderId.empty());
+    }
+    EXPECT_EQ(journal.Count("poll " + c.messagePhone), 2);
+    EXPECT_EQ(journal.Count("poll " + c.timeoutPhone), 3);
+    EXPECT_EQ(journal.Count("message " + c.messagePhone + " " + c.message), 1);
+    EXPECT_EQ(journal.Count("timeout " + c.timeoutPhone), 1);
+    EXPECT_EQ(journal.Count("timeout " + c.messagePhone), 0);
+  }
+}
+
+TEST_F(JournalHooksTest, RefusedRentsAreNotJournaledAndRowCommandsKeepTheirReplies) {
+  numbers.rentReply = L(R"({"code":500,"message":"无可用号码"})");
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(rig.awaiter.Until([&] { return rig.models.one.list.RowCount() == 1; }));
+  ASSERT_TRUE(rig.threads.WaitAllEnded(std::chrono::seconds(20)));
+  EXPECT_TRUE(journal.Rents().empty());
+
+  numbers.rentReply.reset();
+  rig.models.one.pollCount.SetText("1000");
+  OnReleaseAll(rig.context, Panel::kOne);
+  ASSERT_TRUE(rig.threads.WaitAllEnded(std::chrono::seconds(20)));  // its stop has been set
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(rig.awaiter.Until([&] { return journal.Count("poll ") >= 1; }));
+  rig.models.one.list.SetSelection(0, {0});
+  BlacklistRow(rig.context, Panel::kOne);
+  EXPECT_EQ(journal.Count("blacklist 13800001001 {}"), 1);
+}
+
+}  // namespace
+}  // namespace jiema::testing

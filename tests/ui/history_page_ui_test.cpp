@@ -1,0 +1,102 @@
+// The tab "历史记录": the journal's rentals as the user finds them after the panels have worked, and the
+// message that tells which numbers a run that ended uncleanly left and were given back at start-up.
+#include <fstream>
+#include <iterator>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/notebook.h>
+
+#include "journal/journal_store.h"
+#include "ui/history_page.h"
+#include "ui/number_list_view.h"
+#include "ui_fixture.h"
+
+namespace jiema::ui::testing {
+namespace {
+
+class HistoryPageUiTest : public ClientFixture {
+ protected:
+  HistoryPage* Page() { return dynamic_cast<HistoryPage*>(Main().tabs()->GetPage(3)); }
+};
+
+TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExported) {
+  ASSERT_TRUE(StartAndLogin());
+  ASSERT_EQ(Main().tabs()->GetPageCount(), 4u);
+  EXPECT_EQ(Main().tabs()->GetPageText(3), Utf8("历史记录"));
+  Click(Control<wxButton>("按钮搜索"));
+  Type(Control<wxTextCtrl>("编辑框线程"), "2");
+  Click(Control<wxButton>("按钮取号"));
+  auto* numbers = Control<NumberListView>("超级列表框");
+  ASSERT_TRUE(PumpUntil([&] { return numbers->GetItemCount() == 2 && !numbers->CellText(1, 4).empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !numbers->CellText(0, 4).empty(); }));
+
+  HistoryPage* page = Page();
+  ASSERT_NE(page, nullptr);
+  // Choosing the tab reads the journal; the writer may still hold the codes back for a moment.
+  Main().tabs()->SetSelection(3);
+  EXPECT_EQ(page->list()->rows().size(), 2u);
+  ASSERT_TRUE(PumpUntil([&] {
+    page->Reload();
+    const auto& rows = page->list()->rows();
+    return rows.size() == 2 && rows[0].state == "message" && rows[1].state == "message";
+  }));
+  HistoryList* list = page->list();
+  EXPECT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->rows()[0].orderId > list->rows()[1].orderId, true);  // newest first
+  EXPECT_EQ(Utf8(list->rows()[1].phone), numbers->CellText(0, 2));
+  EXPECT_EQ(Utf8(list->rows()[1].code), numbers->CellText(0, 4));
+
+  list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  for (int what = 0; what < 3; ++what) {
+    page->CopySelected(what);
+    wxTextDataObject data;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    EXPECT_EQ(data.GetText(), numbers->CellText(0, what == 0 ? 2 : what == 1 ? 4 : 5));
+  }
+
+  const auto csvFile = folder_ / "history.csv";
+  ASSERT_TRUE(page->ExportCsv(wxString(csvFile.wstring())));
+  std::ifstream in(csvFile, std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_NE(csv.find(list->rows()[0].phone), std::string::npos);
+
+  const std::string newest = list->rows()[0].phone;
+  Type(wxWindow::FindWindowByName(Utf8("编辑框历史手机号"), page), newest);
+  Click(wxWindow::FindWindowByName(Utf8("按钮历史查询"), page));
+  EXPECT_EQ(list->GetItemCount(), 1);
+  Type(wxWindow::FindWindowByName(Utf8("编辑框历史手机号"), page), "no such number");
+  Click(wxWindow::FindWindowByName(Utf8("按钮历史查询"), page));
+  EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
+  {
+    journal::JournalStore store;
+    const std::u8string file = (folder_ / journal::JournalFileName()).u8string();
+    ASSERT_TRUE(store.Open(std::string(file.begin(), file.end())));
+    RentRecord record;
+    record.platformId = 10;
+    record.projectId = "1001";
+    record.projectName = "WeChat";
+    record.phone = "85261234567";
+    record.orderId = "1";
+    store.AddRental(store.BeginRun("demo@jiema.test", 15), "demo@jiema.test", record);
+  }
+  ASSERT_TRUE(StartAndLogin());
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const wxString& message : messages_) {
+      if (message.StartsWith(
+              Utf8("上次运行未正常结束，它留下的 1 个号码已释放：\n85261234567（WeChat）："))) {
+        return true;
+      }
+    }
+    return false;
+  }));
+}
+
+}  // namespace
+}  // namespace jiema::ui::testing
