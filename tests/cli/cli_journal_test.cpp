@@ -68,8 +68,8 @@ TEST_F(CliAgainstService, AKilledRunsNumbersAreReleasedAtTheNextStartAndShownInT
       for (const auto& request : Requests("/api/cancel/phone")) {
         sent = sent ||
                (request.body.find(digits) != std::string::npos &&
-                request.body.find("platform_id=" + std::to_string(order.platform_id)) != std::string::npos &&
-                request.body.find("project_id=" + order.project_id) != std::string::npos);
+                request.body.find("platform_id=" + std::to_string(order.platformId)) != std::string::npos &&
+                request.body.find("project_id=" + order.projectId) != std::string::npos);
       }
       EXPECT_TRUE(sent) << order.phone;
     }
