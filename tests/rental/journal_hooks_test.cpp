@@ -108,7 +108,7 @@ TEST_F(JournalHooksTest, EachPanelJournalsItsNumbersBeforeTheirRowsAndTheirEnds)
       {1, &OnPanelOneGetNumbers, 10, "P1", L("微信"), "1.5", "C1", "13800001001", "13800001002",
        "501 1234 " + L("你的验证码是1234")},
       {2, &OnPanelTwoGetNumbers, 3, "7", L("抖音"), "0.8", "US", "+15550001003", "+15550001004",
-       "503 4321 text\":\"code 4321\""},
+       "503 4321 code 4321"},  // the SMS as the row shows it: the member's value
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.panel);
