@@ -1,7 +1,8 @@
 // The tab "历史记录": the journal's rentals as the user finds them after the panels have worked, and the
 // message that tells which numbers a run that ended uncleanly left and were given back at start-up.
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <string>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -60,7 +61,9 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
   const auto csvFile = folder_ / "history.csv";
   ASSERT_TRUE(page->ExportCsv(wxString(csvFile.wstring())));
   std::ifstream in(csvFile, std::ios::binary);
-  const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string csv(static_cast<std::size_t>(std::filesystem::file_size(csvFile)), '\0');
+  in.read(csv.data(), static_cast<std::streamsize>(csv.size()));
+  ASSERT_TRUE(in.good());
   EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
   EXPECT_NE(csv.find(list->rows()[0].phone), std::string::npos);
 
@@ -80,10 +83,11 @@ TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
     ASSERT_TRUE(store.Open(std::string(file.begin(), file.end())));
     RentRecord record;
     record.platformId = 10;
-    record.projectId = "1001";
-    record.projectName = "WeChat";
-    record.phone = "85261234567";
-    record.orderId = "1";
+    // Moved in, not assigned from literals: GCC 12's -O3 -Wrestrict misreads the literal assignment.
+    record.projectId = std::string("1001");
+    record.projectName = std::string("WeChat");
+    record.phone = std::string("85261234567");
+    record.orderId = std::string("1");
     store.AddRental(store.BeginRun("demo@jiema.test", 15), "demo@jiema.test", record);
   }
   ASSERT_TRUE(StartAndLogin());

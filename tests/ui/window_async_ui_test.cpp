@@ -130,7 +130,9 @@ TEST_F(WindowAsyncUiTest, CountBoxesKeepDigitsAndLargeCountsAskFirst) {
   Type(one, "60");
   Click(Control<wxButton>("按钮取号"));
   Main().tabs()->SetSelection(1);
-  ASSERT_TRUE(PumpUntil([&] { return Control<wxChoice>("组合框项目选择1")->GetCount() > 0; }));
+  wxChoice* projects = Control<wxChoice>("组合框项目选择1");
+  ASSERT_NE(projects, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return projects->GetCount() > 0; }));
   Type(Control<wxTextCtrl>("编辑框线程1"), "60");
   Click(Control<wxButton>("按钮取号1"));
   ASSERT_EQ(questions_.size(), 2u);
@@ -146,7 +148,9 @@ TEST_F(WindowAsyncUiTest, ClosingGivesTheNumbersBackBehindAProgressBox) {
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
   Type(Control<wxTextCtrl>("编辑框线程"), "2");
   Click(Control<wxButton>("按钮取号"));
-  ASSERT_TRUE(PumpUntil([&] { return Control<NumberListView>("超级列表框")->GetItemCount() == 2; }));
+  NumberListView* list = Control<NumberListView>("超级列表框");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2; }));
   sim_.SetFaults({SlowFirst("/api/cancel/phone", 1000)});
   EXPECT_FALSE(Main().Close());  // the window stays while the numbers are given back
   ASSERT_NE(program_->binding(), nullptr);
