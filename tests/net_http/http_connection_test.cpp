@@ -68,7 +68,7 @@ TEST(HttpConnection, LostReplyOnAReusedConnectionIsNotSentAgain) {
 
 // How late past its limit an attempt may end here. The transport wakes at the limit itself (a few
 // milliseconds late when idle); the margin is for sanitizer builds on a machine busy with other
-// tests (1 s was once exceeded under ASan with two builds running). The old transport was 6 to 11 s
+// tests (1 s was once exceeded under ASan with two builds running). The old transport was 6 to 8 s
 // late, so the fault still shows.
 constexpr double kLateBy = 2.0;
 
