@@ -35,6 +35,13 @@ std::string PumpingNumberRequests::CancelPhone(std::string_view projectId, std::
   return Pumping([&] { return inner_.CancelPhone(projectId, phone, selector); });
 }
 
+StatusReply PumpingNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                         int selector) {
+  StatusReply reply;
+  RunWhilePumping([&] { reply = inner_.CancelPhoneWithStatus(projectId, phone, selector); });
+  return reply;
+}
+
 std::string PumpingNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
                                               int selector) {
   return Pumping([&] { return inner_.BlackPhone(projectId, phone, selector); });

@@ -22,6 +22,9 @@ class PumpingNumberRequests final : public NumberRequests {
                          std::string_view price) override;
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
+  // Passed on as it is, so the retry of releases sees the inner requests' HTTP status.
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override;
 
  private:
   NumberRequests& inner_;
