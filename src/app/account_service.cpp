@@ -13,12 +13,12 @@ std::string AccountService::Login(std::string_view account, std::string_view pas
   const std::string url = settings_.ApiBaseUrl + "/api/auth/login";
   const std::string body =
       BuildFormBody({{"username=", account}, {"&password=", password}}, FormCharset::kUtf8);
-  std::string returned_headers;  // asked for, as the login always did; nothing reads it
+  std::string returnedHeaders;  // asked for, as the login always did; nothing reads it
   HttpObjectFetchArgs args;
   args.url = url;
   args.method = kHttpPost;
   args.body = body;
-  args.returnedHeaders = &returned_headers;
+  args.returnedHeaders = &returnedHeaders;
   args.timeoutSeconds = 3;
   return ReplyText(http_.objectFetch(args));
 }
@@ -34,8 +34,8 @@ std::string AccountService::UserInfo() const {
                         BearerHeader(session_.token()));
 }
 
-std::string AccountService::Recharge(std::string_view card_key) const {
-  const std::string body = BuildFormBody({{"key=", card_key}}, FormCharset::kCp936);
+std::string AccountService::Recharge(std::string_view cardKey) const {
+  const std::string body = BuildFormBody({{"key=", cardKey}}, FormCharset::kCp936);
   return FetchReplyText(http_, settings_.ApiBaseUrl + "/api/recharge", kHttpPost, body,
                         BearerHeader(session_.token()));
 }

@@ -26,7 +26,7 @@ class AccountService {
   std::string UserInfo() const;
 
   // POST /api/recharge through HttpFetch with the bearer token.
-  std::string Recharge(std::string_view card_key) const;
+  std::string Recharge(std::string_view cardKey) const;
 
   // GET of the VersionCheckUrl setting through HttpFetch.
   std::string VersionCheck() const;

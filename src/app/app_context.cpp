@@ -4,9 +4,9 @@
 
 namespace jiema {
 
-AppContext::AppContext(Settings settings, HttpRoutines http, std::filesystem::path config_folder)
+AppContext::AppContext(Settings settings, HttpRoutines http, std::filesystem::path configFolder)
     : settings_(std::move(settings)),
-      credentials_(std::move(config_folder)),
+      credentials_(std::move(configFolder)),
       account_(settings_, session_, http),
       numbers_(std::make_unique<NumberApiClient>(
           settings_.ApiBaseUrl, [this] { return session_.token(); }, http)) {}

@@ -19,7 +19,7 @@ namespace jiema {
 // they are destroyed in the same order, and the session texts are released last.
 class AppContext {
  public:
-  AppContext(Settings settings, HttpRoutines http, std::filesystem::path config_folder);
+  AppContext(Settings settings, HttpRoutines http, std::filesystem::path configFolder);
   ~AppContext();
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;

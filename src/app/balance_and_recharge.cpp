@@ -8,16 +8,16 @@ namespace jiema {
 BalanceAndRecharge::BalanceAndRecharge(const AccountService& account, UiPort& ui, RequestRunner& requests)
     : account_(account), ui_(ui), requests_(requests) {}
 
-bool& BalanceAndRecharge::Refreshing(std::string_view status_bar) {
-  return refreshing_[status_bar == kPanelOneStatusBar ? 0 : 1];
+bool& BalanceAndRecharge::Refreshing(std::string_view statusBar) {
+  return refreshing_[statusBar == kPanelOneStatusBar ? 0 : 1];
 }
 
-void BalanceAndRecharge::RefreshBalance(std::string_view status_bar, std::function<void()> then) {
-  Refreshing(status_bar) = true;
+void BalanceAndRecharge::RefreshBalance(std::string_view statusBar, std::function<void()> then) {
+  Refreshing(statusBar) = true;
   const AccountService& service = account_;
   requests_.Run(
       [&service] { return service.UserInfo(); },
-      guard_.Guard([this, bar = std::string(status_bar), then = std::move(then)](const std::string& reply) {
+      guard_.Guard([this, bar = std::string(statusBar), then = std::move(then)](const std::string& reply) {
         Refreshing(bar) = false;
         // A reply without the field (the service unreachable, too) blanks the balance.
         account_.session().SetBalance(TextBetween(reply, "balance\":\"", "\""));
@@ -28,9 +28,9 @@ void BalanceAndRecharge::RefreshBalance(std::string_view status_bar, std::functi
       }));
 }
 
-void BalanceAndRecharge::OnStatusBarClicked(std::string_view status_bar) {
-  if (!Refreshing(status_bar)) {
-    RefreshBalance(status_bar, {});
+void BalanceAndRecharge::OnStatusBarClicked(std::string_view statusBar) {
+  if (!Refreshing(statusBar)) {
+    RefreshBalance(statusBar, {});
   }
 }
 

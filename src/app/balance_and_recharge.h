@@ -23,8 +23,8 @@ class BalanceAndRecharge {
 
   BalanceAndRecharge(const AccountService& account, UiPort& ui, RequestRunner& requests = InlineRequests());
 
-  // Left button pressed on `status_bar` (one of the two above): only that bar shows the new balance.
-  void OnStatusBarClicked(std::string_view status_bar);
+  // Left button pressed on `statusBar` (one of the two above): only that bar shows the new balance.
+  void OnStatusBarClicked(std::string_view statusBar);
 
   // Button 按钮充值 "充值".
   void OnRechargeClicked();
@@ -36,10 +36,10 @@ class BalanceAndRecharge {
   void OnAddSupportClicked();
 
  private:
-  // Asks the service for the balance, stores it in the session and shows it in `status_bar`; then
+  // Asks the service for the balance, stores it in the session and shows it in `statusBar`; then
   // runs `then` (when set).
-  void RefreshBalance(std::string_view status_bar, std::function<void()> then);
-  bool& Refreshing(std::string_view status_bar);
+  void RefreshBalance(std::string_view statusBar, std::function<void()> then);
+  bool& Refreshing(std::string_view statusBar);
 
   const AccountService& account_;
   UiPort& ui_;

@@ -59,9 +59,9 @@ bool CredentialStore::Save(std::string_view account, std::string_view password) 
     sealed = blob.has_value();
     stored = blob ? Base64Encode(*blob) : std::string();
   }
-  const bool account_written = WriteIniValue(path, names.section, names.account, account);
-  const bool password_written = WriteIniValue(path, names.section, names.password, stored);
-  return sealed && account_written && password_written;
+  const bool accountWritten = WriteIniValue(path, names.section, names.account, account);
+  const bool passwordWritten = WriteIniValue(path, names.section, names.password, stored);
+  return sealed && accountWritten && passwordWritten;
 }
 
 }  // namespace jiema

@@ -82,7 +82,7 @@ Settings ParseSettings(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") {
     text.remove_prefix(3);
   }
-  bool in_section = false;
+  bool inSection = false;
   while (!text.empty()) {
     const auto end = text.find('\n');
     const std::string_view line = Trim(text.substr(0, end));
@@ -92,12 +92,12 @@ Settings ParseSettings(std::string_view text) {
     }
     if (line.front() == '[') {
       const auto close = line.find(']');
-      in_section =
+      inSection =
           close != std::string_view::npos && ini::SameName(Trim(line.substr(1, close - 1)), "settings");
       continue;
     }
     const auto equals = line.find('=');
-    if (!in_section || equals == std::string_view::npos) {
+    if (!inSection || equals == std::string_view::npos) {
       continue;
     }
     const std::string_view name = Trim(line.substr(0, equals));
@@ -115,14 +115,14 @@ Settings ParseSettings(std::string_view text) {
   return settings;
 }
 
-bool SendsSecretsInClear(std::string_view api_base_url) {
-  std::string_view rest = Trim(api_base_url);
-  const auto scheme_end = rest.find("://");
-  if (scheme_end != std::string_view::npos) {
-    if (ini::SameName(rest.substr(0, scheme_end), "https")) {
+bool SendsSecretsInClear(std::string_view apiBaseUrl) {
+  std::string_view rest = Trim(apiBaseUrl);
+  const auto schemeEnd = rest.find("://");
+  if (schemeEnd != std::string_view::npos) {
+    if (ini::SameName(rest.substr(0, schemeEnd), "https")) {
       return false;
     }
-    rest.remove_prefix(scheme_end + 3);
+    rest.remove_prefix(schemeEnd + 3);
   }
   rest = rest.substr(0, rest.find_first_of("/?#"));
   rest = rest.substr(rest.find('@') == std::string_view::npos ? 0 : rest.find('@') + 1);

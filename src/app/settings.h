@@ -43,12 +43,12 @@ std::filesystem::path SettingsFile();
 Settings LoadSettings(const std::filesystem::path& file);
 
 // The same from the text of such a file.
-Settings ParseSettings(std::string_view utf8_text);
+Settings ParseSettings(std::string_view utf8Text);
 
-// Whether requests to `api_base_url` carry the password and the session token readable on the way:
+// Whether requests to `apiBaseUrl` carry the password and the session token readable on the way:
 // any scheme but https, unless the host is this machine's loopback (localhost, 127.0.0.0/8, [::1]),
 // where nothing leaves the machine.
-bool SendsSecretsInClear(std::string_view api_base_url);
+bool SendsSecretsInClear(std::string_view apiBaseUrl);
 
 // The one-time warning of the windows about it (status-bar part 2, code page 936).
 std::string SecretsInClearStatusText();

@@ -11,8 +11,8 @@ namespace jiema {
 
 StartupController::StartupController(AppContext& context, UiPort& ui, StartupHooks hooks)
     : context_(context), ui_(ui), hooks_(std::move(hooks)) {
-  if (!hooks_.restrict_to_first_processor) {
-    hooks_.restrict_to_first_processor = &RestrictProcessToFirstProcessor;
+  if (!hooks_.restrictToFirstProcessor) {
+    hooks_.restrictToFirstProcessor = &RestrictProcessToFirstProcessor;
   }
 }
 
@@ -25,17 +25,17 @@ std::string StartupController::BalanceStatusText() const {
 }
 
 bool StartupController::OnMainWindowCreated() {
-  if (hooks_.attach_skin) {
-    hooks_.attach_skin();
+  if (hooks_.attachSkin) {
+    hooks_.attachSkin();
   }
   // Every thread of the program, the acquisition workers included, shares one processor.
-  hooks_.restrict_to_first_processor();
+  hooks_.restrictToFirstProcessor();
   ui_.ShowModal(WindowId::kLogin);
   if (context_.session().token().empty()) {
     ui_.EndProgram(0);  // login window closed without a login: the main window never shows
     return false;
   }
-  if (!EnsureSingleInstance(hooks_.instance_name, Local("请勿重复开启"), ui_)) {
+  if (!EnsureSingleInstance(hooks_.instanceName, Local("请勿重复开启"), ui_)) {
     return false;
   }
   for (const auto bar : {BalanceAndRecharge::kPanelOneStatusBar, BalanceAndRecharge::kPanelTwoStatusBar}) {

@@ -11,11 +11,11 @@ namespace jiema {
 // What the main window's creation handler calls that lives outside the account logic.
 struct StartupHooks {
   // Attaches the window skin (no skin attached when empty).
-  std::function<void()> attach_skin;
+  std::function<void()> attachSkin;
   // Restricts the process to the first processor; the platform's by default.
-  std::function<bool()> restrict_to_first_processor;
+  std::function<bool()> restrictToFirstProcessor;
   // The single-instance name; empty means the fixed name of the program.
-  std::string instance_name;
+  std::string instanceName;
 };
 
 // The start-up sequence from the creation of MainWindow to the running state.

@@ -30,9 +30,9 @@ class UiPort {
   // Closes `window` (a modal one returns from ShowModal).
   virtual void CloseWindow(WindowId window) = 0;
 
-  // Ends the program with `exit_code`. The real port does not return; a test double may, and the
+  // Ends the program with `exitCode`. The real port does not return; a test double may, and the
   // logic then stops what it was doing.
-  virtual void EndProgram(int exit_code) = 0;
+  virtual void EndProgram(int exitCode) = 0;
 
   virtual std::string ControlText(WindowId window, std::string_view control) = 0;
   virtual void SetControlText(WindowId window, std::string_view control, std::string_view text) = 0;
@@ -41,7 +41,7 @@ class UiPort {
   virtual void SetControlEnabled(WindowId window, std::string_view control, bool enabled) = 0;
 
   // Sets part `part` (0-based) of a status bar.
-  virtual void SetStatusText(WindowId window, std::string_view status_bar, int part,
+  virtual void SetStatusText(WindowId window, std::string_view statusBar, int part,
                              std::string_view text) = 0;
 };
 

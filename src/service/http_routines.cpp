@@ -42,16 +42,16 @@ std::string PostByFetch(const HttpRoutines& http, const std::string& url, const 
   return FetchReplyText(http, url, kHttpPost, body, BearerHeader(token));
 }
 
-int HeaderBlockStatus(std::string_view header_block) {
+int HeaderBlockStatus(std::string_view headerBlock) {
   // After redirects the block holds one status line per reply; the last one is the answer's.
   int status = 0;
   std::size_t line = 0;
-  while (line < header_block.size()) {
-    std::size_t end = header_block.find('\n', line);
+  while (line < headerBlock.size()) {
+    std::size_t end = headerBlock.find('\n', line);
     if (end == std::string_view::npos) {
-      end = header_block.size();
+      end = headerBlock.size();
     }
-    const std::string_view text = header_block.substr(line, end - line);
+    const std::string_view text = headerBlock.substr(line, end - line);
     if (text.starts_with("HTTP/")) {
       const std::size_t space = text.find(' ');
       int code = 0;
@@ -71,15 +71,15 @@ int HeaderBlockStatus(std::string_view header_block) {
 StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& url, const std::string& body,
                                   std::string_view token) {
   const std::string headers = BearerHeader(token);
-  std::string returned_headers;
+  std::string returnedHeaders;
   HttpFetchArgs args;
   args.url = url;
   args.method = kHttpPost;
   args.body = body;
   args.headers = headers;
-  args.returnedHeaders = &returned_headers;
+  args.returnedHeaders = &returnedHeaders;
   std::string text = ReplyText(http.fetch(args));
-  return {HeaderBlockStatus(returned_headers), std::move(text)};
+  return {HeaderBlockStatus(returnedHeaders), std::move(text)};
 }
 
 }  // namespace jiema

@@ -50,7 +50,7 @@ struct StatusReply {
 
 // The status code of the last status line of a raw response header block ("HTTP/1.1 500 ..."); 0
 // when it holds none.
-int HeaderBlockStatus(std::string_view header_block);
+int HeaderBlockStatus(std::string_view headerBlock);
 
 // PostByFetch that also reads the status of the reply.
 StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& url, const std::string& body,

@@ -21,7 +21,7 @@ std::optional<int> PlatformId(int selector);
 // No operation shows a message or throws; a failed request gives the empty text.
 class NumberApiClient {
  public:
-  // `api_base_url` is the ApiBaseUrl setting; `token` returns Session.token.
+  // `apiBaseUrl` is the ApiBaseUrl setting; `token` returns Session.token.
   NumberApiClient(std::string apiBaseUrl, std::function<std::string()> token, HttpRoutines http);
 
   // Rents a number. On success returns "phone|order id|city|成功" (selectors 0, 1, 2, 4) or
@@ -41,7 +41,7 @@ class NumberApiClient {
 
   // CancelPhone with the status of the reply, so that a caller can tell a release the service never
   // answered from one it refused. A selector outside the table gives status 0 and the empty text.
-  StatusReply CancelPhoneWithStatus(std::string_view project_id, std::string_view phone, int selector) const;
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) const;
 
   // Blacklists a number; returns the reply text.
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) const;
@@ -51,7 +51,7 @@ class NumberApiClient {
   std::string PostWithFetch(std::string_view path, const std::string& body) const;
   std::string ReleaseOrBlacklist(std::string_view path, std::string_view projectId, std::string_view phone,
                                  int selector) const;
-  std::optional<std::string> ReleaseBody(std::string_view project_id, std::string_view phone,
+  std::optional<std::string> ReleaseBody(std::string_view projectId, std::string_view phone,
                                          int selector) const;
 
   std::string apiBaseUrl_;

@@ -49,8 +49,8 @@ bool ClientProgram::Start() {
   AddHistoryPage(*main_->tabs(), objects_->journal());
 
   StartupHooks hooks;
-  hooks.attach_skin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };
-  hooks.instance_name = options_.instanceName;
+  hooks.attachSkin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };
+  hooks.instanceName = options_.instanceName;
   StartupController startup(*app_, port_, std::move(hooks));
   if (!startup.OnMainWindowCreated()) {
     binding_->Close();

@@ -22,8 +22,8 @@ class AccountAgainstService : public ::testing::Test {
     settings.VersionCheckUrl = host + "/api/version/check";  // no scheme: plain HTTP
   }
 
-  void TypeLogin(std::string_view account_text, std::string_view password) {
-    ui.Control(WindowId::kLogin, "编辑框1") = account_text;
+  void TypeLogin(std::string_view accountText, std::string_view password) {
+    ui.Control(WindowId::kLogin, "编辑框1") = accountText;
     ui.Control(WindowId::kLogin, "编辑框2") = password;
   }
 
@@ -45,11 +45,11 @@ class AccountAgainstService : public ::testing::Test {
   CredentialStore credentials{folder.path()};
   AccountService account{settings, session, SystemHttpRoutines()};
   int waits = 0;
-  std::function<void()> on_wait;
+  std::function<void()> onWait;
   VersionGate gate{account, ui, [this] {
                      ++waits;
-                     if (on_wait) {
-                       on_wait();
+                     if (onWait) {
+                       onWait();
                      }
                    }};
   LoginWindow login{account, credentials, gate, ui};
@@ -63,11 +63,11 @@ TEST_F(AccountAgainstService, LoginSucceedsAndTheNextStartShowsTheCredentials) {
   EXPECT_EQ(session.balance(), "100.00");
   EXPECT_EQ(ui.events, std::vector<std::string>{"close:login"});
 
-  testing::FakeUi next_start;
-  LoginWindow again(account, credentials, gate, next_start);
+  testing::FakeUi nextStart;
+  LoginWindow again(account, credentials, gate, nextStart);
   again.OnCreated();
-  EXPECT_EQ(next_start.Control(WindowId::kLogin, "编辑框1"), "demo");
-  EXPECT_EQ(next_start.Control(WindowId::kLogin, "编辑框2"), "demo123");
+  EXPECT_EQ(nextStart.Control(WindowId::kLogin, "编辑框1"), "demo");
+  EXPECT_EQ(nextStart.Control(WindowId::kLogin, "编辑框2"), "demo123");
 }
 
 TEST_F(AccountAgainstService, RefusedLoginShowsTheServiceMessage) {
@@ -150,7 +150,7 @@ TEST_F(AccountAgainstService, BalanceRefreshAndRecharge) {
 
 TEST_F(AccountAgainstService, VersionGatePassesAtTheThirdAttempt) {
   service.SetAcceptedVersion("9.9");
-  on_wait = [this] {
+  onWait = [this] {
     if (waits == 2) {
       service.SetAcceptedVersion("1.3");
     }

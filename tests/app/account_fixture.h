@@ -56,7 +56,7 @@ class AccountFixture : public ::testing::Test {
 
   // Counts the waits of the version gate instead of waiting.
   VersionGate Gate() {
-    return VersionGate(account, ui, [this] { ++gate_waits; });
+    return VersionGate(account, ui, [this] { ++gateWaits; });
   }
 
   Settings settings = DefaultSettings();
@@ -66,7 +66,7 @@ class AccountFixture : public ::testing::Test {
   AccountService account{settings, session, http.Routines()};
   TempFolder folder;
   CredentialStore credentials{folder.path()};
-  int gate_waits = 0;
+  int gateWaits = 0;
 };
 
 }  // namespace jiema::testing

@@ -66,9 +66,9 @@ TEST_F(BalanceAndRechargeTest, RechargeFailureShowsTheMessageAndStillRefreshes) 
   };
   for (const auto& c : cases) {
     testing::FakeHttp local;
-    testing::FakeUi local_ui;
+    testing::FakeUi localUi;
     AccountService service(settings, session, local.Routines());
-    BalanceAndRecharge one(service, local_ui);
+    BalanceAndRecharge one(service, localUi);
     local.Reply(c.reply);
     local.Reply(R"({"balance":"3.00"})");
     one.OnRechargeClicked();
@@ -76,7 +76,7 @@ TEST_F(BalanceAndRechargeTest, RechargeFailureShowsTheMessageAndStillRefreshes) 
     EXPECT_EQ(local.Requests()[0].body, "key=");
     const std::vector<std::string> expected = {"message:" + L("信息：") + ":" + c.shown,
                                                "status:状态条4:1:" + L("余额:") + "3.00"};
-    EXPECT_EQ(local_ui.events, expected);
+    EXPECT_EQ(localUi.events, expected);
   }
 }
 

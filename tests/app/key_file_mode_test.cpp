@@ -137,7 +137,7 @@ TEST(ConfigFolder, AKeyOthersCouldReadIsReplacedAndCredentialsAreMadePrivate) {
   const CredentialStore store(folder);
   ASSERT_TRUE(store.Save("a@b.c", "pw"));
   const auto key = folder / "jiema-credentials.key";
-  const std::string old_key = testing::FileBytes(key);
+  const std::string oldKey = testing::FileBytes(key);
 
   chmod(store.file().c_str(), 0644);
   EXPECT_EQ(store.Load().account, "a@b.c");
@@ -146,7 +146,7 @@ TEST(ConfigFolder, AKeyOthersCouldReadIsReplacedAndCredentialsAreMadePrivate) {
   chmod(key.c_str(), 0644);
   EXPECT_EQ(store.Load().password, "");  // sealed under a key that may be known
   ASSERT_TRUE(store.Save("a@b.c", "pw"));
-  EXPECT_NE(testing::FileBytes(key), old_key);
+  EXPECT_NE(testing::FileBytes(key), oldKey);
   EXPECT_EQ(ModeOf(key), 0600);
 }
 

@@ -14,8 +14,8 @@ std::string LoginSuccess(std::string_view token = "tok-1") {
 
 class LoginWindowTest : public testing::AccountFixture {
  protected:
-  void Type(std::string_view account_text, std::string_view password) {
-    ui.Control(WindowId::kLogin, "编辑框1") = account_text;
+  void Type(std::string_view accountText, std::string_view password) {
+    ui.Control(WindowId::kLogin, "编辑框1") = accountText;
     ui.Control(WindowId::kLogin, "编辑框2") = password;
   }
   std::vector<testing::RecordedRequest> LoginRequests() {
@@ -94,9 +94,9 @@ TEST_F(LoginWindowTest, SecondAttemptReadsTheBoxesAgain) {
 }
 
 TEST_F(LoginWindowTest, EmptyBoxesAskForInputAndSendNothing) {
-  for (const auto& [account_text, password] : {std::pair{"", "pw"}, std::pair{"a@b.c", ""}}) {
+  for (const auto& [accountText, password] : {std::pair{"", "pw"}, std::pair{"a@b.c", ""}}) {
     ui.events.clear();
-    Type(account_text, password);
+    Type(accountText, password);
     window.OnLoginClicked();
     EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" + L("请输入账号或密码")});
   }

@@ -54,14 +54,14 @@ TEST_F(RegisterWindowTest, TwoEmptyPasswordsAreSent) {
 TEST_F(RegisterWindowTest, RefusalOrSilenceShowsTheReplyAndEndsTheProgram) {
   for (const std::string& reply : {L(R"({"code":422,"message":"用户已存在"})"), std::string()}) {
     testing::FakeHttp local;
-    testing::FakeUi local_ui;
+    testing::FakeUi localUi;
     local.Reply(reply);
     AccountService service(settings, session, local.Routines());
-    RegisterWindow refused(service, local_ui);
-    local_ui.Control(WindowId::kRegister, "编辑框1") = "u@x.y";
+    RegisterWindow refused(service, localUi);
+    localUi.Control(WindowId::kRegister, "编辑框1") = "u@x.y";
     refused.OnRegisterClicked();
     const std::vector<std::string> expected = {"message:" + L("信息：") + ":" + reply, "end:0"};
-    EXPECT_EQ(local_ui.events, expected);
+    EXPECT_EQ(localUi.events, expected);
   }
 }
 

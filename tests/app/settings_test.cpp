@@ -60,7 +60,7 @@ TEST(Settings, DefaultsAndMissingFile) {
 TEST(Settings, SecretsInClearUnlessHttpsOrThisMachine) {
   const struct {
     const char* url;
-    bool in_clear;
+    bool inClear;
   } cases[] = {
       {"http://api.jiema.example", true},
       {"HTTP://10.0.0.2:8080/base", true},
@@ -77,7 +77,7 @@ TEST(Settings, SecretsInClearUnlessHttpsOrThisMachine) {
       {"http://[::1]:9000/api", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SendsSecretsInClear(c.url), c.in_clear) << c.url;
+    EXPECT_EQ(SendsSecretsInClear(c.url), c.inClear) << c.url;
   }
 }
 

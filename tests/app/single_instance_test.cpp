@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string g_self;  // how to start this program again
+std::string gSelf;  // how to start this program again
 
 // The port of the second copy: it writes what it would show into a file and ends for real.
 class RecordingExitUi : public jiema::testing::FakeUi {
@@ -24,7 +24,7 @@ class RecordingExitUi : public jiema::testing::FakeUi {
   void ShowMessage(std::string_view text, std::string_view title) override {
     std::ofstream(file_, std::ios::binary) << title << "|" << text;
   }
-  void EndProgram(int exit_code) override { std::exit(exit_code); }
+  void EndProgram(int exitCode) override { std::exit(exitCode); }
 
  private:
   std::string file_;
@@ -51,7 +51,7 @@ std::string UniqueName() {
 int StartSecondCopy(const std::string& name, const std::string& file) {
   std::remove(file.c_str());
   // Only the program is quoted: cmd.exe strips the outer quotes of a line with more than two.
-  const std::string command = "\"" + g_self + "\" --second-copy " + name + " " + file;
+  const std::string command = "\"" + gSelf + "\" --second-copy " + name + " " + file;
   return std::system(command.c_str());
 }
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--second-copy") {
     return RunSecondCopy(argv[2], argv[3]);
   }
-  g_self = argv[0];
+  gSelf = argv[0];
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

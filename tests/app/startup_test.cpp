@@ -15,13 +15,13 @@ class StartupTest : public ::testing::Test {
  protected:
   StartupHooks Hooks() {
     StartupHooks hooks;
-    hooks.attach_skin = [this] { order.push_back("skin"); };
-    hooks.restrict_to_first_processor = [this] {
+    hooks.attachSkin = [this] { order.push_back("skin"); };
+    hooks.restrictToFirstProcessor = [this] {
       order.push_back("affinity");
       return true;
     };
     // A name of its own, so that a running client or a parallel test run is not in the way.
-    hooks.instance_name = "jiema-startup-test-" + std::to_string(std::random_device()());
+    hooks.instanceName = "jiema-startup-test-" + std::to_string(std::random_device()());
     return hooks;
   }
 

@@ -30,7 +30,7 @@ TEST_F(VersionGateTest, PassesAtTheThirdAttemptAfterTwoWaits) {
   http.Reply("2.0");  // refused
   http.Reply("v1.3 ok");
   EXPECT_TRUE(Gate().Pass());
-  EXPECT_EQ(gate_waits, 2);
+  EXPECT_EQ(gateWaits, 2);
   const auto requests = http.Requests();
   ASSERT_EQ(requests.size(), 3u);
   for (const auto& r : requests) {
@@ -45,7 +45,7 @@ TEST_F(VersionGateTest, PassesAtTheThirdAttemptAfterTwoWaits) {
 TEST_F(VersionGateTest, FailsAfterFiveAttemptsOpensTheSiteThenTellsTheUser) {
   EXPECT_FALSE(Gate().Pass());
   EXPECT_EQ(http.Requests().size(), 5u);
-  EXPECT_EQ(gate_waits, 5);  // the fifth attempt is followed by a wait as well
+  EXPECT_EQ(gateWaits, 5);  // the fifth attempt is followed by a wait as well
   const std::vector<std::string> expected = {
       "open:http://download.example",
       "message:" + L("信息：") + ":" +

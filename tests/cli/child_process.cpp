@@ -19,7 +19,7 @@ ChildProcess::~ChildProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (const int fd : {out_fd_, err_fd_, terminal_fd_}) {
+  for (const int fd : {outFd_, errFd_, terminalFd_}) {
     if (fd >= 0) {
       ::close(fd);
     }
@@ -57,8 +57,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     return false;
   }
   ::close(in[1]);
-  out_fd_ = out[0];
-  err_fd_ = err[0];
+  outFd_ = out[0];
+  errFd_ = err[0];
   return true;
 }
 
@@ -67,7 +67,7 @@ ChildProcess::Launch::Launch(const std::string& program, const std::vector<std::
     : path(program) {
   texts.push_back(program);
   texts.insert(texts.end(), args.begin(), args.end());
-  const std::size_t arg_count = texts.size();
+  const std::size_t argCount = texts.size();
   std::map<std::string, std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
@@ -81,7 +81,7 @@ ChildProcess::Launch::Launch(const std::string& program, const std::vector<std::
     texts.push_back(name + "=" + value);
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    (i < arg_count ? argv : envp).push_back(texts[i].data());
+    (i < argCount ? argv : envp).push_back(texts[i].data());
   }
   argv.push_back(nullptr);
   envp.push_back(nullptr);
@@ -111,21 +111,21 @@ bool ChildProcess::StartInTerminal(const std::string& program, const std::vector
   if (pid_ == 0) {
     Exec(launch);
   }
-  terminal_fd_ = master;
-  out_fd_ = ::dup(master);
-  return out_fd_ >= 0;
+  terminalFd_ = master;
+  outFd_ = ::dup(master);
+  return outFd_ >= 0;
 }
 
 bool ChildProcess::Type(const std::string& text) {
-  return terminal_fd_ >= 0 &&
-         ::write(terminal_fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return terminalFd_ >= 0 &&
+         ::write(terminalFd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 bool ChildProcess::ReadUntil(const std::string& text, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (out_.find(text) == std::string::npos) {
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || out_fd_ < 0) {
+    if (now >= deadline || outFd_ < 0) {
       return false;
     }
     Pump(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
@@ -134,26 +134,26 @@ bool ChildProcess::ReadUntil(const std::string& text, std::chrono::milliseconds 
 }
 
 bool ChildProcess::Pump(std::chrono::milliseconds limit) {
-  pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
-  if (out_fd_ < 0 && err_fd_ < 0) {
+  pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+  if (outFd_ < 0 && errFd_ < 0) {
     return false;
   }
   if (::poll(fds, 2, static_cast<int>(limit.count())) <= 0) {
     return true;
   }
   char buffer[4096];
-  int* fd_of[2] = {&out_fd_, &err_fd_};
-  std::string* text_of[2] = {&out_, &err_};
+  int* fdOf[2] = {&outFd_, &errFd_};
+  std::string* textOf[2] = {&out_, &err_};
   for (int i = 0; i < 2; ++i) {
-    if (*fd_of[i] < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+    if (*fdOf[i] < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
       continue;
     }
-    const ssize_t got = ::read(*fd_of[i], buffer, sizeof buffer);
+    const ssize_t got = ::read(*fdOf[i], buffer, sizeof buffer);
     if (got <= 0) {
-      ::close(*fd_of[i]);
-      *fd_of[i] = -1;
+      ::close(*fdOf[i]);
+      *fdOf[i] = -1;
     } else {
-      text_of[i]->append(buffer, static_cast<std::size_t>(got));
+      textOf[i]->append(buffer, static_cast<std::size_t>(got));
     }
   }
   return true;
@@ -169,22 +169,22 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds limit) 
       return true;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || out_fd_ < 0) {
+    if (now >= deadline || outFd_ < 0) {
       return false;
     }
     Pump(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
   }
 }
 
-void ChildProcess::Signal(int signal_number) {
+void ChildProcess::Signal(int signalNumber) {
   if (pid_ > 0) {
-    ::kill(pid_, signal_number);
+    ::kill(pid_, signalNumber);
   }
 }
 
 int ChildProcess::Wait(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while ((out_fd_ >= 0 || err_fd_ >= 0) && std::chrono::steady_clock::now() < deadline) {
+  while ((outFd_ >= 0 || errFd_ >= 0) && std::chrono::steady_clock::now() < deadline) {
     Pump(std::chrono::milliseconds(100));
   }
   int status = 0;

@@ -35,7 +35,7 @@ class ChildProcess {
   // when `limit` passed first. Standard error is collected meanwhile.
   bool ReadLine(std::string& line, std::chrono::milliseconds limit);
 
-  void Signal(int signal_number);
+  void Signal(int signalNumber);
 
   // Reads the rest of both outputs and waits for the end; the exit code, or -1 (killed by a signal or
   // still running after `limit`, then killed).
@@ -60,9 +60,9 @@ class ChildProcess {
   [[noreturn]] static void Exec(Launch& launch);
 
   pid_t pid_ = -1;
-  int terminal_fd_ = -1;
-  int out_fd_ = -1;
-  int err_fd_ = -1;
+  int terminalFd_ = -1;
+  int outFd_ = -1;
+  int errFd_ = -1;
   std::string out_;
   std::string err_;
   std::size_t consumed_ = 0;  // bytes of out_ handed out by ReadLine

@@ -11,13 +11,13 @@ constexpr const char* kHostile = "\\u001b]0;owned\\u0007\\u001b[2J\x1b[31m\\u009
 
 class CliAgainstHostileService : public CliAgainstService {
  protected:
-  // Points jiema-cli at a server that answers `login_reply` to the login.
-  void Serve(std::string login_reply) {
-    hostile_ = std::make_unique<test::CaptureServer>([login_reply](const test::CapturedRequest& request) {
+  // Points jiema-cli at a server that answers `loginReply` to the login.
+  void Serve(std::string loginReply) {
+    hostile_ = std::make_unique<test::CaptureServer>([loginReply](const test::CapturedRequest& request) {
       if (request.Target() == "/api/version/check") {
         return test::Reply(200, {}, R"({"code":200,"data":{"version":"1.3"}})");
       }
-      return test::Reply(200, "Content-Type: application/json\r\n", login_reply);
+      return test::Reply(200, "Content-Type: application/json\r\n", loginReply);
     });
     const auto settings = ConfigFolder().parent_path().parent_path() / "hostile.ini";
     const std::string host = "127.0.0.1:" + std::to_string(hostile_->Port());

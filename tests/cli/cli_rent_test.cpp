@@ -69,9 +69,9 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
   ASSERT_TRUE(Start(child, {"rent", "--panel", "one", "--channel", "1", "--project", "1", "--count", "2",
                             "--polls", "2", "--virtual", "--json"}));
   ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
-  const auto ledger_before = service.Ledger();
-  ASSERT_EQ(ledger_before.size(), 2u);
-  ASSERT_TRUE(service.DeliverNowByPhone(ledger_before[0].phone));
+  const auto ledgerBefore = service.Ledger();
+  ASSERT_EQ(ledgerBefore.size(), 2u);
+  ASSERT_TRUE(service.DeliverNowByPhone(ledgerBefore[0].phone));
   EXPECT_EQ(child.Wait(60s), 2) << child.Stderr();
 
   const RunEvents events = Collect(JsonLines(child.Stdout()));
@@ -83,7 +83,7 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
     ASSERT_NE(order, nullptr) << row["phone"].text;
     EXPECT_FALSE(row["order_id"].text.empty());
     EXPECT_EQ(row["panel"].text, "one");
-    if (order->phone == ledger_before[0].phone) {
+    if (order->phone == ledgerBefore[0].phone) {
       ++received;
       EXPECT_EQ(order->state, sim::OrderState::kDelivered);
       EXPECT_EQ(row["code"].text, order->smsCode);
@@ -176,7 +176,7 @@ TEST_F(CliAgainstService, AnInterruptReleasesTheNumbersStillHeld) {
   const struct {
     std::vector<std::string> args;
     std::size_t count;
-    int signal_number;
+    int signalNumber;
   } cases[] = {
       {{"rent", "--panel", "one", "--channel", "3", "--project", "1", "--count", "2", "--json"}, 2, SIGINT},
       {{"rent", "--panel", "one", "--channel", "2", "--project", "2", "--json"}, 1, SIGTERM},
@@ -185,19 +185,19 @@ TEST_F(CliAgainstService, AnInterruptReleasesTheNumbersStillHeld) {
   LogIn();
   for (const auto& c : cases) {
     const std::size_t count = c.count;
-    const std::size_t orders_before = service.Ledger().size();
+    const std::size_t ordersBefore = service.Ledger().size();
     ChildProcess child;
     ASSERT_TRUE(Start(child, c.args));
     ASSERT_TRUE(ReadUntil(child, Polling(count))) << child.Stderr();
-    child.Signal(c.signal_number);
+    child.Signal(c.signalNumber);
     EXPECT_EQ(child.Wait(30s), 2) << child.Stderr();
 
     const RunEvents events = Collect(JsonLines(child.Stdout()));
     EXPECT_TRUE(events.done["interrupted"].boolean);
     EXPECT_EQ(events.released.size(), count);
     const auto ledger = service.Ledger();
-    ASSERT_EQ(ledger.size(), orders_before + count);
-    for (std::size_t i = orders_before; i < ledger.size(); ++i) {
+    ASSERT_EQ(ledger.size(), ordersBefore + count);
+    for (std::size_t i = ordersBefore; i < ledger.size(); ++i) {
       EXPECT_EQ(ledger[i].state, sim::OrderState::kReleased) << ledger[i].phone;
     }
     for (const auto& released : events.released) {

@@ -163,24 +163,24 @@ class FakeCatalogue : public CatalogueRequests {
  public:
   std::string ProjectList(int platformId, std::string_view keyword) override {
     std::lock_guard lock(mutex_);
-    requests.push_back("platform_id=" + std::to_string(platformId) + "&key=" + std::string(keyword));
+    requests_.push_back("platform_id=" + std::to_string(platformId) + "&key=" + std::string(keyword));
     return platformId == 3 ? panelTwoReply : panelOneReply;
   }
   std::string CountryList(std::string_view keyword) override {
     std::lock_guard lock(mutex_);
-    requests.push_back("country&key=" + std::string(keyword));
+    requests_.push_back("country&key=" + std::string(keyword));
     return countryReply;
   }
   std::vector<std::string> Requests() const {
     std::lock_guard lock(mutex_);
-    return requests;
+    return requests_;
   }
 
   std::string panelOneReply, panelTwoReply, countryReply;
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> requests;
+  std::vector<std::string> requests_;
 };
 
 }  // namespace jiema::testing

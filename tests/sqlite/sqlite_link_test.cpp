@@ -18,10 +18,9 @@ struct CloseDb {
 };
 using Db = std::unique_ptr<sqlite3, CloseDb>;
 
-Db Open(const std::string& utf8_name) {
+Db Open(const std::string& utf8Name) {
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(utf8_name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(utf8Name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Db db(raw);
   EXPECT_EQ(rc, SQLITE_OK) << (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory");
   return rc == SQLITE_OK ? std::move(db) : Db{};

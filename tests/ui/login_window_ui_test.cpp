@@ -52,14 +52,14 @@ TEST_F(LoginUiTest, EnterSignsInFromTheFirstEmptyBox) {
 
 TEST_F(LoginUiTest, ClosingLoginWithoutTokenEndsBeforeMainWindow) {
   MakeProgram();
-  bool login_has_icon = false;
-  InNextModal([&login_has_icon] {
+  bool loginHasIcon = false;
+  InNextModal([&loginHasIcon] {
     auto* login = dynamic_cast<wxDialog*>(TopWindow("LoginWindow"));
-    login_has_icon = login->GetIcons().GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk();
+    loginHasIcon = login->GetIcons().GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk();
     login->Close();
   });
   EXPECT_FALSE(program_->Start());
-  EXPECT_TRUE(login_has_icon);
+  EXPECT_TRUE(loginHasIcon);
   EXPECT_EQ(program_->mainWindow(), nullptr);
   ASSERT_EQ(ended_.size(), 1u);
   EXPECT_EQ(ended_[0], 0);

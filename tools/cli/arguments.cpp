@@ -22,20 +22,20 @@ std::string ParsedCommand::Value(std::string_view option) const {
 }
 
 std::optional<ParsedCommand> ParseCommandLine(const std::vector<std::string>& args,
-                                              const CommandSyntax* (*syntax_of)(std::string_view),
+                                              const CommandSyntax* (*syntaxOf)(std::string_view),
                                               std::string& error) {
   ParsedCommand parsed;
   const CommandSyntax* syntax = nullptr;
   // Options that appear before the command are checked once the command is known.
   std::vector<std::pair<std::string, std::optional<std::string>>> pending;
-  bool options_ended = false;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!options_ended && arg == "--") {
-      options_ended = true;
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
       continue;
     }
-    if (!options_ended && arg.size() > 1 && arg[0] == '-' &&
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-' &&
         !(arg.size() > 1 && arg[1] >= '0' && arg[1] <= '9')) {
       if (arg == "-h" || arg == "--help") {
         parsed.help = true;
@@ -59,7 +59,7 @@ std::optional<ParsedCommand> ParseCommandLine(const std::vector<std::string>& ar
       // only from the command, so a value-taking option before the command must use "=" or follow it.
       if (syntax != nullptr && !value) {
         const OptionSpec* spec = FindOption(*syntax, name);
-        if (spec != nullptr && spec->takes_value) {
+        if (spec != nullptr && spec->takesValue) {
           if (i + 1 >= args.size()) {
             error = "option --" + name + " needs a value";
             return std::nullopt;
@@ -72,7 +72,7 @@ std::optional<ParsedCommand> ParseCommandLine(const std::vector<std::string>& ar
     }
     if (syntax == nullptr) {
       parsed.command = arg;
-      syntax = syntax_of(arg);
+      syntax = syntaxOf(arg);
       if (syntax == nullptr) {
         error = "unknown command '" + arg + "'";
         return std::nullopt;
@@ -97,9 +97,9 @@ std::optional<ParsedCommand> ParseCommandLine(const std::vector<std::string>& ar
       error = "unknown option --" + name + " for '" + parsed.command + "'";
       return std::nullopt;
     }
-    if (spec->takes_value != value.has_value()) {
+    if (spec->takesValue != value.has_value()) {
       error =
-          spec->takes_value ? "option --" + name + " needs a value" : "option --" + name + " takes no value";
+          spec->takesValue ? "option --" + name + " needs a value" : "option --" + name + " takes no value";
       return std::nullopt;
     }
     if (parsed.Has(name)) {
@@ -123,7 +123,7 @@ std::optional<ParsedCommand> ParseCommandLine(const std::vector<std::string>& ar
     error = "missing " + std::string(syntax->positionals[parsed.positionals.size()]);
     return std::nullopt;
   }
-  if (parsed.positionals.size() > need + static_cast<std::size_t>(syntax->optional_positionals)) {
+  if (parsed.positionals.size() > need + static_cast<std::size_t>(syntax->optionalPositionals)) {
     error = "unexpected argument '" + parsed.positionals.back() + "'";
     return std::nullopt;
   }

@@ -12,7 +12,7 @@ namespace jiema::cli {
 // One option a command accepts: "--name VALUE" (also "--name=VALUE") or the flag "--name".
 struct OptionSpec {
   std::string_view name;  // without the dashes
-  bool takes_value;
+  bool takesValue;
   bool required;
 };
 
@@ -20,7 +20,7 @@ struct OptionSpec {
 struct CommandSyntax {
   std::vector<OptionSpec> options;
   std::vector<std::string_view> positionals;  // names of the required positional arguments, in order
-  int optional_positionals = 0;               // further positional arguments that may follow
+  int optionalPositionals = 0;                // further positional arguments that may follow
 };
 
 // A command line as parsed: the command, its positional arguments, the options given.
@@ -37,10 +37,10 @@ struct ParsedCommand {
 };
 
 // Splits the arguments: options may stand before or after the command; "--" ends the options.
-// `syntax_of` gives the syntax of a command name, nullptr for an unknown command. On an error the
+// `syntaxOf` gives the syntax of a command name, nullptr for an unknown command. On an error the
 // result is empty and `error` says what is wrong. With --help nothing is checked beyond the command.
 std::optional<ParsedCommand> ParseCommandLine(const std::vector<std::string>& args,
-                                              const CommandSyntax* (*syntax_of)(std::string_view),
+                                              const CommandSyntax* (*syntaxOf)(std::string_view),
                                               std::string& error);
 
 // A whole decimal number within [low, high]; nothing for any other text.

@@ -23,7 +23,7 @@ void CliUi::OpenUrl(std::string_view url) {
   bool result = false;
   {
     std::lock_guard lock(mutex_);
-    result = urls_are_results_;
+    result = urlsAreResults_;
   }
   if (result) {
     PrintLine(ForTerminal(url));
@@ -84,7 +84,7 @@ std::vector<std::string> CliUi::Messages() const {
 
 void CliUi::SetUrlsAreResults(bool results) {
   std::lock_guard lock(mutex_);
-  urls_are_results_ = results;
+  urlsAreResults_ = results;
 }
 
 }  // namespace jiema::cli

@@ -21,10 +21,10 @@ class CliUi : public UiPort, public RentalUi {
   void OpenUrl(std::string_view url) override;
   void ShowModal(WindowId window) override;
   void CloseWindow(WindowId window) override;
-  void EndProgram(int exit_code) override;
+  void EndProgram(int exitCode) override;
   std::string ControlText(WindowId window, std::string_view control) override;
   void SetControlText(WindowId window, std::string_view control, std::string_view text) override;
-  void SetStatusText(WindowId window, std::string_view status_bar, int part, std::string_view text) override;
+  void SetStatusText(WindowId window, std::string_view statusBar, int part, std::string_view text) override;
   // A terminal has nothing to grey out: each command runs its one action to the end.
   void SetControlEnabled(WindowId, std::string_view, bool) override {}
 
@@ -52,7 +52,7 @@ class CliUi : public UiPort, public RentalUi {
   std::vector<WindowId> closed_;
   std::vector<std::string> messages_;
   bool ended_ = false;
-  bool urls_are_results_ = false;
+  bool urlsAreResults_ = false;
 };
 
 }  // namespace jiema::cli

@@ -165,9 +165,9 @@ void JsonObject::Key(std::string_view key) {
   text_ += JsonString(key) + ":";
 }
 
-JsonObject& JsonObject::Add(std::string_view key, std::string_view utf8_value) {
+JsonObject& JsonObject::Add(std::string_view key, std::string_view utf8Value) {
   Key(key);
-  text_ += JsonString(utf8_value);
+  text_ += JsonString(utf8Value);
   return *this;
 }
 
@@ -222,7 +222,7 @@ std::string FitCells(std::string_view utf8, int width, bool pad) {
 }
 
 std::string FormatTable(const std::vector<std::string>& header,
-                        const std::vector<std::vector<std::string>>& rows, int max_width) {
+                        const std::vector<std::vector<std::string>>& rows, int maxWidth) {
   std::vector<int> widths(header.size(), 0);
   auto measure = [&widths](const std::vector<std::string>& line) {
     for (std::size_t i = 0; i < widths.size() && i < line.size(); ++i) {
@@ -241,8 +241,8 @@ std::string FormatTable(const std::vector<std::string>& header,
       const std::string cell = i < line.size() ? line[i] : std::string();
       const bool last = i + 1 == widths.size();
       int width = widths[i];
-      if (last && max_width > 0) {
-        width = std::max(0, std::min(width, max_width - used));
+      if (last && maxWidth > 0) {
+        width = std::max(0, std::min(width, maxWidth - used));
       }
       std::string fitted = FitCells(cell, width, !last);
       out += fitted;
@@ -252,8 +252,8 @@ std::string FormatTable(const std::vector<std::string>& header,
         used += kGap;
       }
     }
-    if (max_width > 0) {
-      out = FitCells(out, max_width, false);  // narrow terminals: never wrap a line
+    if (maxWidth > 0) {
+      out = FitCells(out, maxWidth, false);  // narrow terminals: never wrap a line
     }
     while (!out.empty() && out.back() == ' ') {
       out.pop_back();

@@ -23,9 +23,9 @@ void ErrorLine(std::string_view utf8);
 // A JSON object written member by member, in insertion order, on one line.
 class JsonObject {
  public:
-  JsonObject& Add(std::string_view key, std::string_view utf8_value);
-  JsonObject& Add(std::string_view key, const char* utf8_value) {
-    return Add(key, std::string_view(utf8_value));
+  JsonObject& Add(std::string_view key, std::string_view utf8Value);
+  JsonObject& Add(std::string_view key, const char* utf8Value) {
+    return Add(key, std::string_view(utf8Value));
   }
   JsonObject& Add(std::string_view key, long long value);
   JsonObject& Add(std::string_view key, int value) { return Add(key, static_cast<long long>(value)); }
@@ -64,9 +64,9 @@ int DisplayWidth(std::string_view utf8);
 std::string FitCells(std::string_view utf8, int width, bool pad);
 
 // A table with a header line, columns separated by two spaces, each column as wide as its widest cell
-// but the last, which is cut so that no line exceeds `max_width` cells (0: no limit). Lines end in
+// but the last, which is cut so that no line exceeds `maxWidth` cells (0: no limit). Lines end in
 // "\n".
 std::string FormatTable(const std::vector<std::string>& header,
-                        const std::vector<std::vector<std::string>>& rows, int max_width);
+                        const std::vector<std::vector<std::string>>& rows, int maxWidth);
 
 }  // namespace jiema::cli
