@@ -1,5 +1,8 @@
 #include "journal/journal_store.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "journal/journal_schema.h"
 
 namespace jiema::journal {
@@ -175,17 +178,58 @@ std::vector<RentalRow> JournalStore::NumbersToRecover(std::int64_t runId) const 
 }
 
 std::vector<RentalRow> JournalStore::History(const HistoryFilter& filter) const {
-  Statement query = db_.Prepare(
-      Sql({"SELECT ", kRentalColumns,
-           " FROM rentals WHERE (?1 = '' OR instr(phone, ?1) > 0) AND "
-           "(?2 = '' OR instr(project_name, ?2) > 0 OR instr(project_id, ?2) > 0) AND "
-           "(?3 = '' OR rented_at >= ?3) AND (?4 = '' OR rented_at < date(?4, '+1 day')) ORDER BY id DESC"}));
-  query.Bind(1, filter.phone).Bind(2, filter.project).Bind(3, filter.since).Bind(4, filter.until);
+  Statement query = FilteredQuery(kRentalColumns, filter);
   std::vector<RentalRow> rows;
   while (query.Step()) {
     rows.push_back(ReadRental(query));
   }
+  std::sort(rows.begin(), rows.end(), [](const RentalRow& a, const RentalRow& b) { return a.id > b.id; });
   return rows;
+}
+
+std::vector<std::int64_t> JournalStore::HistoryIds(const HistoryFilter& filter) const {
+  Statement query = FilteredQuery("id", filter);
+  std::vector<std::int64_t> ids;
+  while (query.Step()) {
+    ids.push_back(query.Int(0));
+  }
+  std::sort(ids.begin(), ids.end(), std::greater<>());
+  return ids;
+}
+
+std::vector<RentalRow> JournalStore::Rentals(const std::int64_t* ids, std::size_t count) const {
+  std::vector<RentalRow> rows;
+  rows.reserve(count);
+  Statement query = db_.Prepare(Sql({"SELECT ", kRentalColumns, " FROM rentals WHERE id = ?1"}));
+  for (std::size_t i = 0; i < count; ++i) {
+    query.Reset();
+    if (query.Bind(1, ids[i]).Step()) {
+      rows.push_back(ReadRental(query));
+    }
+  }
+  return rows;
+}
+
+Statement JournalStore::FilteredQuery(std::string_view columns, const HistoryFilter& filter) const {
+  // Only the filters in use become conditions, so that the planner sees which index serves them (a
+  // condition such as "?1 = '' OR ..." hides that). No ORDER BY: the rowid order would force a walk
+  // over the whole table where an index holds every column asked for; the caller sorts what it gets.
+  std::string sql = Sql({"SELECT ", columns, " FROM rentals WHERE 1"});
+  if (!filter.phone.empty()) {
+    sql += " AND instr(phone, ?1) > 0";
+  }
+  if (!filter.project.empty()) {
+    sql += " AND (instr(project_name, ?2) > 0 OR instr(project_id, ?2) > 0)";
+  }
+  if (!filter.since.empty()) {
+    sql += " AND rented_at >= ?3";
+  }
+  if (!filter.until.empty()) {
+    sql += " AND rented_at < date(?4, '+1 day')";
+  }
+  Statement query = db_.Prepare(sql);
+  query.Bind(1, filter.phone).Bind(2, filter.project).Bind(3, filter.since).Bind(4, filter.until);
+  return query;
 }
 
 }  // namespace jiema::journal

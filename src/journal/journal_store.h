@@ -96,8 +96,15 @@ class JournalStore {
 
   // Every rental matching `filter`, newest first.
   std::vector<RentalRow> History(const HistoryFilter& filter) const;
+  // The ids of the rentals matching `filter`, newest first: what a history list needs to know before
+  // it reads any row.
+  std::vector<std::int64_t> HistoryIds(const HistoryFilter& filter) const;
+  // The rentals with the `count` ids at `ids`, in that order; ids that name no rental are skipped.
+  std::vector<RentalRow> Rentals(const std::int64_t* ids, std::size_t count) const;
 
  private:
+  Statement FilteredQuery(std::string_view columns, const HistoryFilter& filter) const;
+
   Database db_;
 };
 

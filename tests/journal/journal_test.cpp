@@ -135,9 +135,18 @@ TEST_F(JournalStoreTest, HistoryIsNewestFirstAndFiltersByPhoneProjectAndDay) {
       {{"", "", "", today}, 3},
       {{"", "", "", "2000-01-01"}, 0},
       {{"'; DROP TABLE rentals; --", "", "", ""}, 0},
+      {{"138000", "7", "", ""}, 0},
+      {{"+44", "7", today, today}, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(store.History(c.filter).size(), c.rows) << c.filter.phone << c.filter.project << c.filter.since;
+    const auto rows = store.History(c.filter);
+    EXPECT_EQ(rows.size(), c.rows) << c.filter.phone << c.filter.project << c.filter.since;
+    // The history list looks up the ids alone (through an index where one serves): the same rentals.
+    std::vector<std::int64_t> ids;
+    for (const RentalRow& row : rows) {
+      ids.push_back(row.id);
+    }
+    EXPECT_EQ(store.HistoryIds(c.filter), ids) << c.filter.phone << c.filter.project << c.filter.since;
   }
   EXPECT_EQ(store.History({}).size(), 3u);
 }
