@@ -172,10 +172,14 @@ def main():
 
     lines += ["", "## History of 100,000 rentals (the rental journal)", "",
               "| benchmark | median ms | goal ms |", "|---|---:|---:|"]
-    for name, goal in (("BM_HistoryOpen100k/real_time", 200), ("BM_HistoryFilterByPhone100k/real_time", 50)):
+    for name, goal in (("BM_HistoryOpen100k/real_time", "200"), ("BM_HistoryFilterByPhone100k/real_time", "50"),
+                       ("BM_HistoryPageAnywhere100k/real_time", "-")):
         entry = history.get(name)
         if entry:
-            lines.append("| %s | %s | %d |" % (name, fmt(entry["real_time"], 1), goal))
+            lines.append("| %s | %s | %s |" % (name, fmt(entry["real_time"], 2), goal))
+    lines += ["", "Open and filter: the ids looked up away from the window thread, then the first screen's "
+              "page read. The window thread itself only ever reads one page of 200 rows "
+              "(BM_HistoryPageAnywhere100k: a page anywhere in the list, never cached)."]
 
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
               "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "

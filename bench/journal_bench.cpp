@@ -1,6 +1,7 @@
-// The history of 100,000 rentals: opening the journal and reading every rental newest first (what the
-// tab "历史记录" does when it is chosen; its list is virtual, so nothing more is drawn), and filtering by
-// part of a number. Goals: open <= 200 ms, filter by phone <= 50 ms.
+// The history of 100,000 rentals as the tab "历史记录" shows it: opening the journal, looking up the ids
+// of every rental newest first (the loader's thread) and reading the first screenful (the window
+// thread: one page); filtering by part of a number the same way; and the window thread's one wait, a
+// page read anywhere in the list (a scroll bar dragged). Goals: open <= 200 ms, filter by phone <= 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "journal/journal_session.h"
+#include "journal/history_pages.h"
 #include "journal/journal_store.h"
 
 namespace {
@@ -65,28 +66,68 @@ BigJournal& Journal() {
   return journal;
 }
 
-void BM_HistoryOpen100k(benchmark::State& state) {
-  for (auto _ : state) {
-    jiema::journal::JournalSession session(Journal().folder());
-    auto rows = session.History({});
-    if (rows.size() != kRentals) {
-      state.SkipWithError("not every rental was read");
+constexpr std::size_t kScreenRows = 30;
+
+// What the list draws first: the rows of one screen.
+void DrawFirstScreen(jiema::journal::HistoryPages& pages, benchmark::State& state) {
+  for (std::size_t i = 0; i < kScreenRows && i < pages.Count(); ++i) {
+    if (pages.Row(i) == nullptr) {
+      state.SkipWithError("a row of the first screen is missing");
     }
-    benchmark::DoNotOptimize(rows);
+  }
+}
+
+std::string File() {
+  const std::u8string utf8 = (Journal().folder() / jiema::journal::JournalFileName()).u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+void BM_HistoryOpen100k(benchmark::State& state) {
+  const std::string file = File();
+  for (auto _ : state) {
+    jiema::journal::JournalStore store;
+    if (!store.Open(file)) {
+      state.SkipWithError("the journal did not open");
+    }
+    jiema::journal::HistoryPages pages(store);
+    pages.Show(store.HistoryIds({}));
+    if (pages.Count() != kRentals) {
+      state.SkipWithError("not every rental was listed");
+    }
+    DrawFirstScreen(pages, state);
   }
 }
 BENCHMARK(BM_HistoryOpen100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HistoryFilterByPhone100k(benchmark::State& state) {
-  jiema::journal::JournalSession session(Journal().folder());
+  jiema::journal::JournalStore store;
+  store.Open(File());
   jiema::journal::HistoryFilter filter;
   filter.phone = "6000070";  // a handful of numbers
   for (auto _ : state) {
-    auto rows = session.History(filter);
-    benchmark::DoNotOptimize(rows);
+    jiema::journal::HistoryPages pages(store);
+    pages.Show(store.HistoryIds(filter));
+    if (pages.Count() == 0) {
+      state.SkipWithError("the filter found nothing");
+    }
+    DrawFirstScreen(pages, state);
   }
 }
 BENCHMARK(BM_HistoryFilterByPhone100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HistoryPageAnywhere100k(benchmark::State& state) {
+  jiema::journal::JournalStore store;
+  store.Open(File());
+  jiema::journal::HistoryPages pages(store);
+  pages.Show(store.HistoryIds({}));
+  std::size_t index = 0;
+  for (auto _ : state) {
+    // A new page every time, spread over the whole list: never one the cache holds.
+    index = (index + 37 * jiema::journal::HistoryPages::kPageRows + 11) % kRentals;
+    benchmark::DoNotOptimize(pages.Row(index));
+  }
+}
+BENCHMARK(BM_HistoryPageAnywhere100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
