@@ -81,10 +81,11 @@ bool JournalStore::EndRun(std::int64_t runId) {
 }
 
 std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view account, const RentRecord& utf8) {
-  Statement insert = db_.Prepare(
+  static const std::string kSql =
       Sql({"INSERT INTO rentals(run_id, rented_at, account, panel, platform_id, project_id, project_name, "
            "price, country, phone, order_id) VALUES(?1, ",
-           kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"}));
+           kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"});
+  Statement& insert = Cached(kSql);
   insert.Bind(1, runId)
       .Bind(2, account)
       .Bind(3, std::int64_t{utf8.panel})
@@ -95,21 +96,24 @@ std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view accoun
 }
 
 bool JournalStore::Polled(std::string_view account, std::string_view phone, std::string_view orderId) {
-  Statement update = db_.Prepare(Sql({"UPDATE rentals SET polls = polls + 1 WHERE id = ", kLatest}));
+  static const std::string kSql = Sql({"UPDATE rentals SET polls = polls + 1 WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
 }
 
 bool JournalStore::MessageArrived(std::string_view account, std::string_view phone, std::string_view orderId,
                                   std::string_view code, std::string_view sms) {
-  Statement update =
-      db_.Prepare(Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ", kNow,
-                       " WHERE id = ", kLatest, " AND state = 'live'"}));
+  static const std::string kSql =
+      Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ", kNow,
+           " WHERE id = ", kLatest, " AND state = 'live'"});
+  Statement& update = Cached(kSql);
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Bind(4, code).Bind(5, sms).Run();
 }
 
 bool JournalStore::TimedOut(std::string_view account, std::string_view phone, std::string_view orderId) {
-  Statement update = db_.Prepare(
-      Sql({"UPDATE rentals SET state = 'timed_out', ended_at = ", kNow, " WHERE id = ", kLatest}));
+  static const std::string kSql =
+      Sql({"UPDATE rentals SET state = 'timed_out', ended_at = ", kNow, " WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
 }
 
@@ -117,11 +121,12 @@ bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Retur
                                   std::string_view phone, std::string_view reply) {
   const bool blacklist = kind == RentalJournal::Return::kBlacklist;
   // A time-out keeps its state: the release is its own. Any other release or blacklist ends the rental.
-  Statement update = db_.Prepare(
+  static const std::string kSql =
       Sql({"UPDATE rentals SET return_kind = ?4, return_reply = ?5, returned = ?6, "
            "state = CASE WHEN ?4 = 'blacklist' THEN 'blacklisted' WHEN state = 'timed_out' THEN state "
            "ELSE 'released' END, ended_at = coalesce(ended_at, ",
-           kNow, ") WHERE id = ", kLatest}));
+           kNow, ") WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   update.Bind(1, account)
       .Bind(2, phone)
       .Bind(3, std::string_view())
@@ -134,12 +139,13 @@ bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone
                                 std::string_view reply) {
   // The outcome comes after every attempt's reply: it has the last word on whether the service
   // answered. A time-out keeps its state; any other release ends the rental as released.
-  Statement update = db_.Prepare(Sql(
+  static const std::string kSql = Sql(
       {"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
        "release_outcome = ?7, release_attempts = ?8, "
        "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
        "ended_at = coalesce(ended_at, ",
-       kNow, ") WHERE id = ", kLatest}));
+       kNow, ") WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
   update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
   return update.Run();
@@ -151,6 +157,16 @@ bool JournalStore::Recovered(std::int64_t rentalId, std::string_view reply) {
                        "state = CASE WHEN ?3 = 1 THEN 'recovered' ELSE state END, ended_at = ",
                        kNow, " WHERE id = ?1"}));
   return update.Bind(1, rentalId).Bind(2, reply).Bind(3, std::int64_t{reply.empty() ? 0 : 1}).Run();
+}
+
+Statement& JournalStore::Cached(const std::string& sql) {
+  // The writer runs the same few statements for every poll; preparing each once saves parsing and
+  // planning them again hundreds of times a second.
+  auto found = cached_.find(sql);
+  if (found == cached_.end()) {
+    found = cached_.emplace(sql, db_.Prepare(sql)).first;
+  }
+  return found->second;
 }
 
 std::vector<OpenRun> JournalStore::OpenRuns(std::string_view account, std::int64_t exceptRun) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/sqlite_db.h"
@@ -104,8 +105,11 @@ class JournalStore {
 
  private:
   Statement FilteredQuery(std::string_view columns, const HistoryFilter& filter) const;
+  // The statement for `sql`, prepared on first use and kept (writes only: each runs to its end).
+  Statement& Cached(const std::string& sql);
 
-  Database db_;
+  Database db_;  // declared first: the kept statements are finalized before it closes
+  std::unordered_map<std::string, Statement> cached_;
 };
 
 // The journal's file in `folder` (the folder of the saved credentials).
