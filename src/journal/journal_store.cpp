@@ -15,6 +15,10 @@ constexpr std::string_view kLatest =
     "(SELECT id FROM rentals WHERE phone = ?2 AND account = ?1 AND (?3 = '' OR order_id = ?3) "
     "ORDER BY id DESC LIMIT 1)";
 
+// A rental whose release met no reply (after every retry) and may still be rented.
+constexpr std::string_view kUnansweredRelease =
+    "state IN ('released', 'timed_out', 'recovered') AND returned = 0";
+
 constexpr std::string_view kRentalColumns =
     "id, run_id, rented_at, account, panel, platform_id, project_id, project_name, price, country, phone, "
     "order_id, polls, code, sms, state, return_reply, returned, release_outcome, release_attempts";
@@ -138,10 +142,12 @@ bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone
                                 std::string_view outcome, int attempts, bool answered,
                                 std::string_view reply) {
   // The outcome comes after every attempt's reply: it has the last word on whether the service
-  // answered. A time-out keeps its state; any other release ends the rental as released.
+  // answered. A number once released stays so: a later release is refused because it is gone. A time-out
+  // keeps its state; any other release ends the rental as released.
   static const std::string kSql = Sql(
       {"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
-       "release_outcome = ?7, release_attempts = ?8, "
+       "release_outcome = CASE WHEN release_outcome = 'released' THEN release_outcome ELSE ?7 END, "
+       "release_attempts = ?8, "
        "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
        "ended_at = coalesce(ended_at, ",
        kNow, ") WHERE id = ", kLatest});
@@ -169,22 +175,25 @@ Statement& JournalStore::Cached(const std::string& sql) {
   return found->second;
 }
 
-std::vector<OpenRun> JournalStore::OpenRuns(std::string_view account, std::int64_t exceptRun) const {
-  Statement query =
-      db_.Prepare("SELECT id, slot FROM runs WHERE account = ?1 AND ended IS NULL AND id <> ?2 ORDER BY id");
+std::vector<OpenRun> JournalStore::RunsToRecover(std::string_view account, std::int64_t exceptRun) const {
+  // A clean exit waits for the releases' retries only so long; what still had no reply then may be
+  // rented yet, as a crashed run's numbers may be.
+  Statement query = db_.Prepare(Sql(
+      {"SELECT id, slot, ended IS NOT NULL FROM runs WHERE account = ?1 AND id <> ?2 AND (ended IS NULL OR "
+       "EXISTS (SELECT 1 FROM rentals WHERE run_id = runs.id AND ",
+       kUnansweredRelease, ")) ORDER BY id"}));
   query.Bind(1, account).Bind(2, exceptRun);
   std::vector<OpenRun> runs;
   while (query.Step()) {
-    runs.push_back({query.Int(0), static_cast<int>(query.Int(1))});
+    runs.push_back({query.Int(0), static_cast<int>(query.Int(1)), query.Int(2) != 0});
   }
   return runs;
 }
 
 std::vector<RentalRow> JournalStore::NumbersToRecover(std::int64_t runId) const {
   Statement query =
-      db_.Prepare(Sql({"SELECT ", kRentalColumns,
-                       " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR "
-                       "(state IN ('released', 'timed_out', 'recovered') AND returned = 0)) ORDER BY id"}));
+      db_.Prepare(Sql({"SELECT ", kRentalColumns, " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR (",
+                       kUnansweredRelease, ")) ORDER BY id"}));
   query.Bind(1, runId);
   std::vector<RentalRow> rows;
   while (query.Step()) {

@@ -54,10 +54,12 @@ struct HistoryFilter {
   std::string until;    // "YYYY-MM-DD": rented on or before that day
 };
 
-// A run of the client that began but never recorded its end, and the instance slot it held.
+// A run of the client that may have left numbers rented, and the instance slot it held: one that began
+// but never recorded its end, or one that ended cleanly with releases that met no reply.
 struct OpenRun {
   std::int64_t id = 0;
   int slot = -1;
+  bool ended = false;
 };
 
 // The journal's tables on one connection; every write is a plain statement, the caller groups them in
@@ -90,8 +92,8 @@ class JournalStore {
   // A number left by a crashed run was released at start-up.
   bool Recovered(std::int64_t rentalId, std::string_view reply);
 
-  // Runs of `account` other than `exceptRun` that never ended.
-  std::vector<OpenRun> OpenRuns(std::string_view account, std::int64_t exceptRun) const;
+  // Runs of `account` other than `exceptRun` that never ended, or ended with a release unanswered.
+  std::vector<OpenRun> RunsToRecover(std::string_view account, std::int64_t exceptRun) const;
   // The numbers of a run that may still be rented: live ones, and releases that met no reply.
   std::vector<RentalRow> NumbersToRecover(std::int64_t runId) const;
 
