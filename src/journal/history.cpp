@@ -49,6 +49,11 @@ std::string StateText(const RentalRow& row) {
   if (state == state::kLeft) {
     return "未释放";
   }
+  // Refused: the service did not give the number back (a release sent under another channel, for one);
+  // it may well be rented still.
+  if ((state == state::kTimedOut || state == state::kReleased) && row.releaseOutcome == "refused") {
+    return "未释放";
+  }
   if (state == state::kTimedOut) {
     return row.returned ? "已超时释放" : "已超时释放（无回复）";
   }
@@ -59,11 +64,6 @@ std::string StateText(const RentalRow& row) {
     return "启动时释放";
   }
   if (state == state::kReleased) {
-    // Refused: the service did not give the number back (another channel's release, for one); it may
-    // well be rented still.
-    if (row.releaseOutcome == "refused") {
-      return "未释放";
-    }
     return row.returned ? "释放成功" : "释放无回复";
   }
   return std::string(state);

@@ -75,8 +75,8 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   store.ReleaseEnded("me", "106", "row_command", "gave_up", 4, false, "");
   store.TimedOut("me", "107", "o107");
   store.ReleaseEnded("me", "107", "time_out", "refused", 2, true, "{finished}");
-  // A release the service refused (sent under another channel) gave nothing back; one refused after
-  // an earlier release succeeded was refused because the number was gone.
+  // A release the service refused (107: finished already; 108: sent under another channel) gave
+  // nothing back; one refused after an earlier release succeeded was refused because the number was gone.
   store.ReleaseEnded("me", "108", "row_command", "refused", 1, true, "{no such order}");
   store.ReleaseEnded("me", "109", "row_command", "released", 1, true, "{released}");
   store.ReleaseEnded("me", "109", "release_all", "refused", 1, true, "{no such order}");
@@ -92,7 +92,7 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
       {"100", "message", "已收到", 1},      {"101", "timed_out", "已超时释放", 1},
       {"102", "released", "释放无回复", 1}, {"103", "blacklisted", "拉黑成功", 1},
       {"104", "left", "未释放", 2},         {"105", "left", "未释放", 1},
-      {"106", "released", "释放无回复", 1}, {"107", "timed_out", "已超时释放", 1},
+      {"106", "released", "释放无回复", 1}, {"107", "timed_out", "未释放", 1},
       {"108", "released", "未释放", 1},     {"109", "released", "释放成功", 1},
   };
   for (const auto& e : expected) {
