@@ -180,6 +180,15 @@ def main():
     lines += ["", "Open and filter: the ids looked up away from the window thread, then the first screen's "
               "page read. The window thread itself only ever reads one page of 200 rows "
               "(BM_HistoryPageAnywhere100k: a page anywhere in the list, never cached)."]
+    poll_round = history.get("BM_JournalPollRound1000/process_time/real_time")
+    if poll_round:
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[poll_round["time_unit"]]
+        cpu_ms = poll_round["cpu_time"] * scale
+        lines += ["", "The journal's own CPU at 1,000 numbers on panel two (BM_JournalPollRound1000: one round of "
+                  "1,000 polls reported and committed in 30 batches, as 3 s of polling bring; the whole "
+                  "process's CPU, the writer thread and the disk flushes included): %s ms per round = %s "
+                  "percentage points of one CPU (goal <= 1). The side-by-side runs of rental_panel_two_bench "
+                  "below show the same on the loaded machine." % (fmt(cpu_ms, 1), fmt(cpu_ms / 3000 * 100, 2))]
 
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
               "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "

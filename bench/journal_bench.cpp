@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "journal/history_pages.h"
+#include "journal/journal_session.h"
 #include "journal/journal_store.h"
 
 namespace {
@@ -128,6 +130,51 @@ void BM_HistoryPageAnywhere100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HistoryPageAnywhere100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The journal's own cost at 1,000 numbers on panel two: one iteration is one round of polls (each
+// number polled once, what 3 s of the poll wait bring), reported as the tasks report them, and
+// committed in the batches the writer makes of them (100 ms of polls: 1,000 / 30 per commit). The
+// process's CPU (the callers' and the writer thread's, the disk flushes' system time included) per
+// iteration over 3 s is the share of one CPU the journal adds.
+void BM_JournalPollRound1000(benchmark::State& state) {
+  char folder[] = "/tmp/journal_benchXXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::abort();
+  }
+  {
+    jiema::journal::JournalSession session(folder);
+    session.BeginRun("demo@jiema.test");
+    constexpr int kNumbers = 1000;
+    std::vector<std::string> phones;
+    for (int i = 0; i < kNumbers; ++i) {
+      jiema::RentRecord record;
+      record.panel = 2;
+      record.platformId = 3;
+      record.projectId = "1001";
+      record.price = "1.5";
+      record.country = "GB";
+      record.phone = "+4477" + std::to_string(60000000 + i);
+      record.orderId = std::to_string(100000 + i);
+      phones.push_back(record.phone);
+      session.writer().NumberRented(record, false);
+    }
+    session.writer().Flush();
+    constexpr int kPerCommit = kNumbers / 30;
+    for (auto _ : state) {
+      for (int i = 0; i < kNumbers; ++i) {
+        session.writer().Polled(phones[static_cast<std::size_t>(i)], std::to_string(100000 + i));
+        if (i % kPerCommit == kPerCommit - 1) {
+          session.writer().Flush();
+        }
+      }
+      session.writer().Flush();
+    }
+    session.EndRun();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_JournalPollRound1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
