@@ -68,6 +68,9 @@ def python_requests(repetitions):
 PANEL_TWO_RUNS = [
     (1000, 0, "goals: CPU <= 10 %, p99 <= 3200 ms, RSS <= 200 MB"),
     (1000, 0, "the same with the rental journal: goal CPU <= 1 percentage point more, p99 unchanged", 1),
+    # Again, alternating: on a shared machine one pair alone says little.
+    (1000, 0, "the first run again, without the journal"),
+    (1000, 0, "the second run again, with the journal", 1),
     (1000, 100, "goals: CPU <= 10 %, p99 <= 3300 ms, RSS <= 200 MB"),
     (5000, 0, "no goal yet: how far the design scales"),
 ]
