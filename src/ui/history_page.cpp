@@ -52,7 +52,9 @@ wxString HistoryList::OnGetItemText(long item, long column) const {
 }
 
 HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal) : wxPanel(parent) {
-  reader_.Open(journal.Path());
+  if (journal.Opened()) {
+    reader_.Open(journal.Path());  // else the list stays empty: no file to read
+  }
   SetName(Utf8("历史记录"));
   UseChineseFont(this);
   auto* filters = new wxBoxSizer(wxHORIZONTAL);
@@ -92,7 +94,8 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal) : w
   // The answer comes on the loader's thread; the list takes it on the window thread. The loader ends
   // before the page does, and calls queued for a page that is gone are dropped with it.
   loader_ = std::make_unique<HistoryLoader>(
-      journal.Path(), [this](std::uint64_t number, std::vector<std::int64_t> ids) {
+      journal.Opened() ? journal.Path() : std::string(),
+      [this](std::uint64_t number, std::vector<std::int64_t> ids) {
         CallAfter([this, number, ids = std::move(ids)]() mutable { Loaded(number, std::move(ids)); });
       });
 }
