@@ -40,7 +40,7 @@ HistoryList::HistoryList(wxWindow* parent, const journal::JournalStore& reader)
   }
 }
 
-void HistoryList::Show(std::vector<std::int64_t> ids) {
+void HistoryList::ShowIds(std::vector<std::int64_t> ids) {
   pages_.Show(std::move(ids));
   SetItemCount(static_cast<long>(pages_.Count()));
   Refresh();
@@ -110,7 +110,7 @@ void HistoryPage::Loaded(std::uint64_t number, std::vector<std::int64_t> ids) {
     return;  // a later look-up is under way: its answer follows
   }
   shown_ = number;
-  list_->Show(std::move(ids));
+  list_->ShowIds(std::move(ids));
 }
 
 void HistoryPage::Reload() {

@@ -24,7 +24,7 @@ class HistoryList : public wxListCtrl {
   HistoryList(wxWindow* parent, const journal::JournalStore& reader);
 
   // Shows the rentals with these ids (newest first).
-  void Show(std::vector<std::int64_t> ids);
+  void ShowIds(std::vector<std::int64_t> ids);
   std::size_t Count() const { return pages_.Count(); }
   // The row at `index` (0: the newest), nullptr when there is none.
   const journal::RentalRow* Row(std::size_t index) const { return pages_.Row(index); }

@@ -22,23 +22,23 @@ class HistoryPagesTest : public JournalFolder {
 
   void SetUp() override {
     JournalFolder::SetUp();
-    ASSERT_TRUE(store_.Open(File()));
-    ASSERT_TRUE(store_.Begin());
-    const auto run = store_.BeginRun("me", 0);
+    ASSERT_TRUE(store.Open(File()));
+    ASSERT_TRUE(store.Begin());
+    const auto run = store.BeginRun("me", 0);
     for (int i = 0; i < kRentals; ++i) {
       // Every third number on panel two, so that a phone filter picks rows from every page.
-      store_.AddRental(run, "me",
-                       Rent((i % 3 == 0 ? "+44" : "86") + std::to_string(1000 + i), std::to_string(i)));
+      store.AddRental(run, "me",
+                      Rent((i % 3 == 0 ? "+44" : "86") + std::to_string(1000 + i), std::to_string(i)));
     }
-    ASSERT_TRUE(store_.Commit());
+    ASSERT_TRUE(store.Commit());
   }
 
-  JournalStore store_;
+  JournalStore store;
 };
 
 TEST_F(HistoryPagesTest, EveryRowIsTheRightOneWhicheverPagesAreDrawnFirst) {
-  HistoryPages pages(store_);
-  pages.Show(store_.HistoryIds({}));
+  HistoryPages pages(store);
+  pages.Show(store.HistoryIds({}));
   ASSERT_EQ(pages.Count(), static_cast<std::size_t>(kRentals));
   // Newest first: row i is the rental with order id kRentals - 1 - i. Drawn from the end backwards,
   // then jumping around, as a scroll bar dragged and a list scrolled back do.
@@ -58,10 +58,10 @@ TEST_F(HistoryPagesTest, EveryRowIsTheRightOneWhicheverPagesAreDrawnFirst) {
 }
 
 TEST_F(HistoryPagesTest, AFilteredListSpreadOverTheWholeFileReadsOnlyItsOwnRows) {
-  HistoryPages pages(store_);
+  HistoryPages pages(store);
   journal::HistoryFilter filter;
   filter.phone = "+44";
-  pages.Show(store_.HistoryIds(filter));
+  pages.Show(store.HistoryIds(filter));
   ASSERT_EQ(pages.Count(), static_cast<std::size_t>((kRentals + 2) / 3));
   for (std::size_t i = 0; i < pages.Count(); ++i) {
     ASSERT_NE(pages.Row(i), nullptr) << i;
@@ -71,7 +71,7 @@ TEST_F(HistoryPagesTest, AFilteredListSpreadOverTheWholeFileReadsOnlyItsOwnRows)
     }
   }
   // An id the file does not hold (a stale list) shows as no row; its neighbours stay right.
-  pages.Show({store_.HistoryIds({})[0], 999999, store_.HistoryIds({})[1]});
+  pages.Show({store.HistoryIds({})[0], 999999, store.HistoryIds({})[1]});
   EXPECT_EQ(pages.Row(1), nullptr);
   ASSERT_NE(pages.Row(2), nullptr);
   EXPECT_EQ(pages.Row(2)->orderId, std::to_string(kRentals - 2));
