@@ -68,6 +68,9 @@ def python_requests(repetitions):
 PANEL_TWO_RUNS = [
     (1000, 0, "goals: CPU <= 10 %, p99 <= 3200 ms, RSS <= 200 MB"),
     (1000, 0, "the same with the rental journal: goal CPU <= 1 percentage point more, p99 unchanged", 1),
+    # Again, alternating: on a shared machine one pair alone says little.
+    (1000, 0, "the first run again, without the journal"),
+    (1000, 0, "the second run again, with the journal", 1),
     (1000, 100, "goals: CPU <= 10 %, p99 <= 3300 ms, RSS <= 200 MB"),
     (5000, 0, "no goal yet: how far the design scales"),
 ]
@@ -172,10 +175,23 @@ def main():
 
     lines += ["", "## History of 100,000 rentals (the rental journal)", "",
               "| benchmark | median ms | goal ms |", "|---|---:|---:|"]
-    for name, goal in (("BM_HistoryOpen100k/real_time", 200), ("BM_HistoryFilterByPhone100k/real_time", 50)):
+    for name, goal in (("BM_HistoryOpen100k/real_time", "200"), ("BM_HistoryFilterByPhone100k/real_time", "50"),
+                       ("BM_HistoryPageAnywhere100k/real_time", "-")):
         entry = history.get(name)
         if entry:
-            lines.append("| %s | %s | %d |" % (name, fmt(entry["real_time"], 1), goal))
+            lines.append("| %s | %s | %s |" % (name, fmt(entry["real_time"], 2), goal))
+    lines += ["", "Open and filter: the ids looked up away from the window thread, then the first screen's "
+              "page read. The window thread itself only ever reads one page of 200 rows "
+              "(BM_HistoryPageAnywhere100k: a page anywhere in the list, never cached)."]
+    poll_round = history.get("BM_JournalPollRound1000/process_time/real_time")
+    if poll_round:
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[poll_round["time_unit"]]
+        cpu_ms = poll_round["cpu_time"] * scale
+        lines += ["", "The journal's own CPU at 1,000 numbers on panel two (BM_JournalPollRound1000: one round of "
+                  "1,000 polls reported and committed in 30 batches, as 3 s of polling bring; the whole "
+                  "process's CPU, the writer thread and the disk flushes included): %s ms per round = %s "
+                  "percentage points of one CPU (goal <= 1). The side-by-side runs of rental_panel_two_bench "
+                  "below show the same on the loaded machine." % (fmt(cpu_ms, 1), fmt(cpu_ms / 3000 * 100, 2))]
 
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
               "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "

@@ -1,5 +1,6 @@
 #include "journal/history.h"
 
+#include <algorithm>
 #include <array>
 
 namespace jiema::journal {
@@ -46,6 +47,11 @@ std::string StateText(const RentalRow& row) {
     return "已收到";
   }
   if (state == state::kLeft) {
+    return "未释放";
+  }
+  // Refused: the service did not give the number back (a release sent under another channel, for one);
+  // it may well be rented still.
+  if ((state == state::kTimedOut || state == state::kReleased) && row.releaseOutcome == "refused") {
     return "未释放";
   }
   if (state == state::kTimedOut) {
@@ -130,17 +136,30 @@ std::string ReplyMessage(std::string_view reply) {
 }
 
 std::string RecoveryMessage(const std::vector<RecoveredNumber>& numbers) {
-  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about literal + temporary.
-  std::string text = "上次运行未正常结束，它留下的 ";
-  text += std::to_string(numbers.size());
-  text += " 个号码已释放：";
-  for (const RecoveredNumber& number : numbers) {
-    text += "\n";
-    text += number.phone;
-    text += "（";
-    text += number.projectName.empty() ? "-" : number.projectName;
-    text += "）：";
-    text += number.reply.empty() ? std::string("无回复，下次启动时再释放") : ReplyMessage(number.reply);
+  std::string text;
+  for (const bool afterCleanExit : {false, true}) {
+    const auto count = std::count_if(
+        numbers.begin(), numbers.end(),
+        [afterCleanExit](const RecoveredNumber& n) { return n.afterCleanExit == afterCleanExit; });
+    if (count == 0) {
+      continue;
+    }
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about literal + temporary.
+    text += text.empty() ? "" : "\n\n";
+    text += afterCleanExit ? "上次运行退出时释放无回复的 " : "上次运行未正常结束，它留下的 ";
+    text += std::to_string(count);
+    text += afterCleanExit ? " 个号码已再次释放：" : " 个号码已释放：";
+    for (const RecoveredNumber& number : numbers) {
+      if (number.afterCleanExit != afterCleanExit) {
+        continue;
+      }
+      text += "\n";
+      text += number.phone;
+      text += "（";
+      text += number.projectName.empty() ? "-" : number.projectName;
+      text += "）：";
+      text += number.reply.empty() ? std::string("无回复，下次启动时再释放") : ReplyMessage(number.reply);
+    }
   }
   return text;
 }

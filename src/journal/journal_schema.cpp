@@ -45,6 +45,12 @@ CREATE INDEX rentals_by_phone ON rentals(phone, id);
 CREATE INDEX rentals_by_run ON rentals(run_id, state);
 CREATE INDEX runs_open ON runs(account, ended);
 )sql",
+    // The history's filters read an index each instead of the whole table: the project filter looks
+    // through the names and ids alone, the day filter seeks to its first day.
+    R"sql(
+CREATE INDEX rentals_by_project ON rentals(project_name, project_id);
+CREATE INDEX rentals_by_day ON rentals(rented_at);
+)sql",
 }};
 
 int StoredVersion(Database& db) {

@@ -75,7 +75,7 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
   const std::string utf8Account = Cp936ToUtf8(account);
   writer_->Flush();  // this process's own run is in the file, so it is not taken for a dead one
   const std::int64_t ownRun = writer_->CurrentRun();
-  for (const OpenRun& run : reader_.OpenRuns(utf8Account, ownRun)) {
+  for (const OpenRun& run : reader_.RunsToRecover(utf8Account, ownRun)) {
     // A slot that another process holds belongs to a client that still runs: its numbers are not ours
     // to give back. One this process holds was a dead run's (this run is not among them).
     if (run.slot < 0 || !Claim(run.slot)) {
@@ -89,7 +89,7 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
             numbers.CancelPhone(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector));
       }
       writer_->Submit([id = rental.id, reply](JournalStore& store) { store.Recovered(id, reply); }, true);
-      recovered.push_back({rental.phone, rental.projectName, rental.panel, reply});
+      recovered.push_back({rental.phone, rental.projectName, rental.panel, reply, run.ended});
     }
   }
   return recovered;

@@ -19,7 +19,8 @@ struct RecoveredNumber {
   std::string phone;
   std::string projectName;
   int panel = 1;
-  std::string reply;  // the service's reply; empty when none came (tried again at the next start)
+  std::string reply;            // the service's reply; empty when none came (tried again at the next start)
+  bool afterCleanExit = false;  // the run ended cleanly, but this number's release had met no reply
 };
 
 // The journal of one program run: the file in the user's data folder, the writer, and the run's
@@ -39,7 +40,8 @@ class JournalSession {
 
   // After the sign-in of `account` (local code page): gives back, with the platform and project they
   // were rented under, the numbers that runs of this account which did not end cleanly left rented,
-  // provided their process is gone. `numbers` must send the requests as they stand (not journaled).
+  // and those whose release met no reply before a clean exit, provided their run's process is gone. `numbers`
+  // must send the requests as they stand (not journaled).
   std::vector<RecoveredNumber> Recover(const std::string& account, NumberRequests& numbers);
 
   // Begins this program's run for `account` (local code page); the rentals reported from now on belong

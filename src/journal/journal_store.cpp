@@ -1,5 +1,8 @@
 #include "journal/journal_store.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "journal/journal_schema.h"
 
 namespace jiema::journal {
@@ -11,6 +14,10 @@ constexpr std::string_view kNow = "strftime('%Y-%m-%d %H:%M:%S','now','localtime
 constexpr std::string_view kLatest =
     "(SELECT id FROM rentals WHERE phone = ?2 AND account = ?1 AND (?3 = '' OR order_id = ?3) "
     "ORDER BY id DESC LIMIT 1)";
+
+// A rental whose release met no reply (after every retry) and may still be rented.
+constexpr std::string_view kUnansweredRelease =
+    "state IN ('released', 'timed_out', 'recovered') AND returned = 0";
 
 constexpr std::string_view kRentalColumns =
     "id, run_id, rented_at, account, panel, platform_id, project_id, project_name, price, country, phone, "
@@ -78,10 +85,11 @@ bool JournalStore::EndRun(std::int64_t runId) {
 }
 
 std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view account, const RentRecord& utf8) {
-  Statement insert = db_.Prepare(
+  static const std::string kSql =
       Sql({"INSERT INTO rentals(run_id, rented_at, account, panel, platform_id, project_id, project_name, "
            "price, country, phone, order_id) VALUES(?1, ",
-           kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"}));
+           kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"});
+  Statement& insert = Cached(kSql);
   insert.Bind(1, runId)
       .Bind(2, account)
       .Bind(3, std::int64_t{utf8.panel})
@@ -92,21 +100,24 @@ std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view accoun
 }
 
 bool JournalStore::Polled(std::string_view account, std::string_view phone, std::string_view orderId) {
-  Statement update = db_.Prepare(Sql({"UPDATE rentals SET polls = polls + 1 WHERE id = ", kLatest}));
+  static const std::string kSql = Sql({"UPDATE rentals SET polls = polls + 1 WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
 }
 
 bool JournalStore::MessageArrived(std::string_view account, std::string_view phone, std::string_view orderId,
                                   std::string_view code, std::string_view sms) {
-  Statement update =
-      db_.Prepare(Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ", kNow,
-                       " WHERE id = ", kLatest, " AND state = 'live'"}));
+  static const std::string kSql =
+      Sql({"UPDATE rentals SET code = ?4, sms = ?5, state = 'message', ended_at = ", kNow,
+           " WHERE id = ", kLatest, " AND state = 'live'"});
+  Statement& update = Cached(kSql);
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Bind(4, code).Bind(5, sms).Run();
 }
 
 bool JournalStore::TimedOut(std::string_view account, std::string_view phone, std::string_view orderId) {
-  Statement update = db_.Prepare(
-      Sql({"UPDATE rentals SET state = 'timed_out', ended_at = ", kNow, " WHERE id = ", kLatest}));
+  static const std::string kSql =
+      Sql({"UPDATE rentals SET state = 'timed_out', ended_at = ", kNow, " WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   return update.Bind(1, account).Bind(2, phone).Bind(3, orderId).Run();
 }
 
@@ -114,11 +125,12 @@ bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Retur
                                   std::string_view phone, std::string_view reply) {
   const bool blacklist = kind == RentalJournal::Return::kBlacklist;
   // A time-out keeps its state: the release is its own. Any other release or blacklist ends the rental.
-  Statement update = db_.Prepare(
+  static const std::string kSql =
       Sql({"UPDATE rentals SET return_kind = ?4, return_reply = ?5, returned = ?6, "
            "state = CASE WHEN ?4 = 'blacklist' THEN 'blacklisted' WHEN state = 'timed_out' THEN state "
            "ELSE 'released' END, ended_at = coalesce(ended_at, ",
-           kNow, ") WHERE id = ", kLatest}));
+           kNow, ") WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   update.Bind(1, account)
       .Bind(2, phone)
       .Bind(3, std::string_view())
@@ -130,13 +142,16 @@ bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone
                                 std::string_view outcome, int attempts, bool answered,
                                 std::string_view reply) {
   // The outcome comes after every attempt's reply: it has the last word on whether the service
-  // answered. A time-out keeps its state; any other release ends the rental as released.
-  Statement update = db_.Prepare(Sql(
+  // answered. A number once released stays so: a later release is refused because it is gone. A time-out
+  // keeps its state; any other release ends the rental as released.
+  static const std::string kSql = Sql(
       {"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
-       "release_outcome = ?7, release_attempts = ?8, "
+       "release_outcome = CASE WHEN release_outcome = 'released' THEN release_outcome ELSE ?7 END, "
+       "release_attempts = ?8, "
        "state = CASE WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
        "ended_at = coalesce(ended_at, ",
-       kNow, ") WHERE id = ", kLatest}));
+       kNow, ") WHERE id = ", kLatest});
+  Statement& update = Cached(kSql);
   update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
   update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
   return update.Run();
@@ -150,22 +165,35 @@ bool JournalStore::Recovered(std::int64_t rentalId, std::string_view reply) {
   return update.Bind(1, rentalId).Bind(2, reply).Bind(3, std::int64_t{reply.empty() ? 0 : 1}).Run();
 }
 
-std::vector<OpenRun> JournalStore::OpenRuns(std::string_view account, std::int64_t exceptRun) const {
-  Statement query =
-      db_.Prepare("SELECT id, slot FROM runs WHERE account = ?1 AND ended IS NULL AND id <> ?2 ORDER BY id");
+Statement& JournalStore::Cached(const std::string& sql) {
+  // The writer runs the same few statements for every poll; preparing each once saves parsing and
+  // planning them again hundreds of times a second.
+  auto found = cached_.find(sql);
+  if (found == cached_.end()) {
+    found = cached_.emplace(sql, db_.Prepare(sql)).first;
+  }
+  return found->second;
+}
+
+std::vector<OpenRun> JournalStore::RunsToRecover(std::string_view account, std::int64_t exceptRun) const {
+  // A clean exit waits for the releases' retries only so long; what still had no reply then may be
+  // rented yet, as a crashed run's numbers may be.
+  Statement query = db_.Prepare(Sql(
+      {"SELECT id, slot, ended IS NOT NULL FROM runs WHERE account = ?1 AND id <> ?2 AND (ended IS NULL OR "
+       "EXISTS (SELECT 1 FROM rentals WHERE run_id = runs.id AND ",
+       kUnansweredRelease, ")) ORDER BY id"}));
   query.Bind(1, account).Bind(2, exceptRun);
   std::vector<OpenRun> runs;
   while (query.Step()) {
-    runs.push_back({query.Int(0), static_cast<int>(query.Int(1))});
+    runs.push_back({query.Int(0), static_cast<int>(query.Int(1)), query.Int(2) != 0});
   }
   return runs;
 }
 
 std::vector<RentalRow> JournalStore::NumbersToRecover(std::int64_t runId) const {
   Statement query =
-      db_.Prepare(Sql({"SELECT ", kRentalColumns,
-                       " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR "
-                       "(state IN ('released', 'timed_out', 'recovered') AND returned = 0)) ORDER BY id"}));
+      db_.Prepare(Sql({"SELECT ", kRentalColumns, " FROM rentals WHERE run_id = ?1 AND (state = 'live' OR (",
+                       kUnansweredRelease, ")) ORDER BY id"}));
   query.Bind(1, runId);
   std::vector<RentalRow> rows;
   while (query.Step()) {
@@ -175,17 +203,58 @@ std::vector<RentalRow> JournalStore::NumbersToRecover(std::int64_t runId) const 
 }
 
 std::vector<RentalRow> JournalStore::History(const HistoryFilter& filter) const {
-  Statement query = db_.Prepare(
-      Sql({"SELECT ", kRentalColumns,
-           " FROM rentals WHERE (?1 = '' OR instr(phone, ?1) > 0) AND "
-           "(?2 = '' OR instr(project_name, ?2) > 0 OR instr(project_id, ?2) > 0) AND "
-           "(?3 = '' OR rented_at >= ?3) AND (?4 = '' OR rented_at < date(?4, '+1 day')) ORDER BY id DESC"}));
-  query.Bind(1, filter.phone).Bind(2, filter.project).Bind(3, filter.since).Bind(4, filter.until);
+  Statement query = FilteredQuery(kRentalColumns, filter);
   std::vector<RentalRow> rows;
   while (query.Step()) {
     rows.push_back(ReadRental(query));
   }
+  std::sort(rows.begin(), rows.end(), [](const RentalRow& a, const RentalRow& b) { return a.id > b.id; });
   return rows;
+}
+
+std::vector<std::int64_t> JournalStore::HistoryIds(const HistoryFilter& filter) const {
+  Statement query = FilteredQuery("id", filter);
+  std::vector<std::int64_t> ids;
+  while (query.Step()) {
+    ids.push_back(query.Int(0));
+  }
+  std::sort(ids.begin(), ids.end(), std::greater<>());
+  return ids;
+}
+
+std::vector<RentalRow> JournalStore::Rentals(const std::int64_t* ids, std::size_t count) const {
+  std::vector<RentalRow> rows;
+  rows.reserve(count);
+  Statement query = db_.Prepare(Sql({"SELECT ", kRentalColumns, " FROM rentals WHERE id = ?1"}));
+  for (std::size_t i = 0; i < count; ++i) {
+    query.Reset();
+    if (query.Bind(1, ids[i]).Step()) {
+      rows.push_back(ReadRental(query));
+    }
+  }
+  return rows;
+}
+
+Statement JournalStore::FilteredQuery(std::string_view columns, const HistoryFilter& filter) const {
+  // Only the filters in use become conditions, so that the planner sees which index serves them (a
+  // condition such as "?1 = '' OR ..." hides that). No ORDER BY: the rowid order would force a walk
+  // over the whole table where an index holds every column asked for; the caller sorts what it gets.
+  std::string sql = Sql({"SELECT ", columns, " FROM rentals WHERE 1"});
+  if (!filter.phone.empty()) {
+    sql += " AND instr(phone, ?1) > 0";
+  }
+  if (!filter.project.empty()) {
+    sql += " AND (instr(project_name, ?2) > 0 OR instr(project_id, ?2) > 0)";
+  }
+  if (!filter.since.empty()) {
+    sql += " AND rented_at >= ?3";
+  }
+  if (!filter.until.empty()) {
+    sql += " AND rented_at < date(?4, '+1 day')";
+  }
+  Statement query = db_.Prepare(sql);
+  query.Bind(1, filter.phone).Bind(2, filter.project).Bind(3, filter.since).Bind(4, filter.until);
+  return query;
 }
 
 }  // namespace jiema::journal

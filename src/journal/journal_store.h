@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/sqlite_db.h"
@@ -53,10 +54,12 @@ struct HistoryFilter {
   std::string until;    // "YYYY-MM-DD": rented on or before that day
 };
 
-// A run of the client that began but never recorded its end, and the instance slot it held.
+// A run of the client that may have left numbers rented, and the instance slot it held: one that began
+// but never recorded its end, or one that ended cleanly with releases that met no reply.
 struct OpenRun {
   std::int64_t id = 0;
   int slot = -1;
+  bool ended = false;
 };
 
 // The journal's tables on one connection; every write is a plain statement, the caller groups them in
@@ -89,16 +92,26 @@ class JournalStore {
   // A number left by a crashed run was released at start-up.
   bool Recovered(std::int64_t rentalId, std::string_view reply);
 
-  // Runs of `account` other than `exceptRun` that never ended.
-  std::vector<OpenRun> OpenRuns(std::string_view account, std::int64_t exceptRun) const;
+  // Runs of `account` other than `exceptRun` that never ended, or ended with a release unanswered.
+  std::vector<OpenRun> RunsToRecover(std::string_view account, std::int64_t exceptRun) const;
   // The numbers of a run that may still be rented: live ones, and releases that met no reply.
   std::vector<RentalRow> NumbersToRecover(std::int64_t runId) const;
 
   // Every rental matching `filter`, newest first.
   std::vector<RentalRow> History(const HistoryFilter& filter) const;
+  // The ids of the rentals matching `filter`, newest first: what a history list needs to know before
+  // it reads any row.
+  std::vector<std::int64_t> HistoryIds(const HistoryFilter& filter) const;
+  // The rentals with the `count` ids at `ids`, in that order; ids that name no rental are skipped.
+  std::vector<RentalRow> Rentals(const std::int64_t* ids, std::size_t count) const;
 
  private:
-  Database db_;
+  Statement FilteredQuery(std::string_view columns, const HistoryFilter& filter) const;
+  // The statement for `sql`, prepared on first use and kept (writes only: each runs to its end).
+  Statement& Cached(const std::string& sql);
+
+  Database db_;  // declared first: the kept statements are finalized before it closes
+  std::unordered_map<std::string, Statement> cached_;
 };
 
 // The journal's file in `folder` (the folder of the saved credentials).

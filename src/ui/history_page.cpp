@@ -29,9 +29,10 @@ std::string Typed(const wxTextCtrl* box) {
 
 }  // namespace
 
-HistoryList::HistoryList(wxWindow* parent)
+HistoryList::HistoryList(wxWindow* parent, const journal::JournalStore& reader)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
+      pages_(reader) {
   SetName(Utf8("历史列表框"));
   const std::vector<std::string_view>& columns = journal::HistoryColumns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -39,21 +40,21 @@ HistoryList::HistoryList(wxWindow* parent)
   }
 }
 
-void HistoryList::Show(std::vector<journal::RentalRow> rows) {
-  rows_ = std::move(rows);
-  SetItemCount(static_cast<long>(rows_.size()));
+void HistoryList::ShowIds(std::vector<std::int64_t> ids) {
+  pages_.Show(std::move(ids));
+  SetItemCount(static_cast<long>(pages_.Count()));
   Refresh();
 }
 
 wxString HistoryList::OnGetItemText(long item, long column) const {
-  if (item < 0 || static_cast<std::size_t>(item) >= rows_.size()) {
-    return {};
-  }
-  return Utf8(journal::HistoryCell(rows_[static_cast<std::size_t>(item)], static_cast<std::size_t>(column)));
+  const journal::RentalRow* row = item < 0 ? nullptr : pages_.Row(static_cast<std::size_t>(item));
+  return row != nullptr ? Utf8(journal::HistoryCell(*row, static_cast<std::size_t>(column))) : wxString();
 }
 
-HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal)
-    : wxPanel(parent), journal_(journal) {
+HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal) : wxPanel(parent) {
+  if (journal.Opened()) {
+    reader_.Open(journal.Path());  // else the list stays empty: no file to read
+  }
   SetName(Utf8("历史记录"));
   UseChineseFont(this);
   auto* filters = new wxBoxSizer(wxHORIZONTAL);
@@ -79,7 +80,7 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal)
   filters->Add(search, 0, wxRIGHT, 6);
   filters->Add(exportButton, 0);
 
-  list_ = new HistoryList(this);
+  list_ = new HistoryList(this, reader_);
   for (int i = 0; i < 3; ++i) {
     menu_.Append(kCopyPhoneId + i, Utf8(kCopyItems[i]));
   }
@@ -90,6 +91,26 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal)
   page->Add(filters, 0, wxALL, 6);
   page->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
   SetSizer(page);
+  // The answer comes on the loader's thread; the list takes it on the window thread. The loader ends
+  // before the page does, and calls queued for a page that is gone are dropped with it.
+  loader_ = std::make_unique<HistoryLoader>(
+      journal.Opened() ? journal.Path() : std::string(),
+      [this](std::uint64_t number, std::vector<std::int64_t> ids) {
+        CallAfter([this, number, ids = std::move(ids)]() mutable { Loaded(number, std::move(ids)); });
+      });
+}
+
+HistoryPage::~HistoryPage() {
+  loader_.reset();
+  DestroyChildren();  // the list reads through reader_, which goes before the base class's children
+}
+
+void HistoryPage::Loaded(std::uint64_t number, std::vector<std::int64_t> ids) {
+  if (number != requested_) {
+    return;  // a later look-up is under way: its answer follows
+  }
+  shown_ = number;
+  list_->ShowIds(std::move(ids));
 }
 
 void HistoryPage::Reload() {
@@ -101,12 +122,12 @@ void HistoryPage::Reload() {
     wxMessageBox(Utf8("起始日期请按 YYYY-MM-DD 填写"), Utf8("信息："), wxOK, this);
     return;
   }
-  list_->Show(journal_.History(filter));
+  loader_->Load(++requested_, std::move(filter));
 }
 
 bool HistoryPage::ExportCsv(const wxString& path) const {
   std::ofstream file(std::filesystem::path(path.ToStdWstring()), std::ios::binary | std::ios::trunc);
-  const std::string csv = journal::HistoryCsv(list_->rows());
+  const std::string csv = journal::HistoryCsv(list_->AllRows());
   file.write(csv.data(), static_cast<std::streamsize>(csv.size()));
   file.close();
   return !file.fail();
@@ -125,11 +146,11 @@ void HistoryPage::OnExportClicked() {
 
 void HistoryPage::CopySelected(int what) const {
   const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-  if (row < 0 || static_cast<std::size_t>(row) >= list_->rows().size()) {
+  const journal::RentalRow* rental = row < 0 ? nullptr : list_->Row(static_cast<std::size_t>(row));
+  if (rental == nullptr) {
     return;
   }
-  const journal::RentalRow& rental = list_->rows()[static_cast<std::size_t>(row)];
-  const std::string& text = what == 0 ? rental.phone : what == 1 ? rental.code : rental.sms;
+  const std::string& text = what == 0 ? rental->phone : what == 1 ? rental->code : rental->sms;
   if (wxTheClipboard->Open()) {
     wxTheClipboard->SetData(new wxTextDataObject(Utf8(text)));
     wxTheClipboard->Close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,34 +11,45 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include "journal/history_pages.h"
 #include "journal/journal_session.h"
+#include "ui/history_loader.h"
 
 namespace jiema::ui {
 
-// The journal's rentals as a virtual list: only the rows on screen are ever asked for their text.
+// The journal's rentals as a virtual list: only the rows on screen are ever asked for their text, and
+// only their page is read from the journal.
 class HistoryList : public wxListCtrl {
  public:
-  explicit HistoryList(wxWindow* parent);
+  HistoryList(wxWindow* parent, const journal::JournalStore& reader);
 
-  void Show(std::vector<journal::RentalRow> rows);
-  const std::vector<journal::RentalRow>& rows() const { return rows_; }
+  // Shows the rentals with these ids (newest first).
+  void ShowIds(std::vector<std::int64_t> ids);
+  std::size_t Count() const { return pages_.Count(); }
+  // The row at `index` (0: the newest), nullptr when there is none.
+  const journal::RentalRow* Row(std::size_t index) const { return pages_.Row(index); }
+  std::vector<journal::RentalRow> AllRows() const { return pages_.All(); }
 
  protected:
   wxString OnGetItemText(long item, long column) const override;
 
  private:
-  std::vector<journal::RentalRow> rows_;
+  mutable journal::HistoryPages pages_;  // drawing reads pages on demand
 };
 
 // The tab "历史记录": every number the journal kept, newest first, with filters by phone, project and
-// day, a menu to copy a row's number, code or SMS text, and the export to CSV. It reads the journal
-// when it is shown and when "查询" is clicked; it never writes.
+// day, a menu to copy a row's number, code or SMS text, and the export to CSV. It looks the journal up
+// when it is shown and when "查询" is clicked (away from the window thread; the list follows when the
+// answer comes); it never writes.
 class HistoryPage : public wxPanel {
  public:
   HistoryPage(wxWindow* parent, journal::JournalSession& journal);
+  ~HistoryPage() override;
 
-  // Reads the journal with the filters as typed. A day that is no date shows a message instead.
+  // Looks the journal up with the filters as typed. A day that is no date shows a message instead.
   void Reload();
+  // True while the list waits for the answer to the last look-up.
+  bool Loading() const { return shown_ != requested_; }
   // Writes the rows shown to `path` as CSV; false when the file cannot be written.
   bool ExportCsv(const wxString& path) const;
   // Puts a cell of the selected row on the clipboard: 0 number, 1 code, 2 SMS text.
@@ -46,13 +59,17 @@ class HistoryPage : public wxPanel {
 
  private:
   void OnExportClicked();
+  void Loaded(std::uint64_t number, std::vector<std::int64_t> ids);
 
-  journal::JournalSession& journal_;
+  journal::JournalStore reader_;  // the window thread's connection: the pages drawn
   wxTextCtrl* phone_ = nullptr;
   wxTextCtrl* project_ = nullptr;
   wxTextCtrl* since_ = nullptr;
   HistoryList* list_ = nullptr;
   wxMenu menu_;
+  std::uint64_t requested_ = 0;
+  std::uint64_t shown_ = 0;
+  std::unique_ptr<HistoryLoader> loader_;
 };
 
 // Appends the page "历史记录" to `tabs` after the three pages of the main window; it reloads whenever

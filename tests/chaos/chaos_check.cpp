@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chaos_requests.h"
+#include "journal/history.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
 
@@ -134,14 +135,16 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
       case sim::OrderState::kRented:
         break;
     }
-    LeftRented left{order.phone, order.orderId, {}};
+    LeftRented left{order.phone, order.orderId, {}, false, {}};
     if (known.count(std::to_string(order.orderId)) == 0) {
       left.reason = "rent reply lost (fault on the rent request): the client never learnt the number";
       ++lostRents;
     } else if (ReleasedUnderOtherPlatform(log, order)) {
       left.reason = "released under another channel: the channel was switched while the number was live";
+      left.deliberate = true;
     } else if (seen.panelTwoAtExit.count(order.orderId) != 0) {
       left.reason = "panel-two number stopped by a release-all of panel one and still listed at exit";
+      left.deliberate = true;
     } else {
       problem("order " + std::to_string(order.orderId) + " (" + order.phone + ") left rented");
     }
@@ -212,6 +215,25 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
   }
 }
 
+void CheckHistory(const std::vector<journal::RentalRow>& history, ChaosFigures& figures) {
+  std::map<std::string, const journal::RentalRow*> byOrder;
+  for (const journal::RentalRow& row : history) {
+    byOrder.emplace(row.orderId, &row);  // newest first: a reused order id keeps its latest rental
+  }
+  for (LeftRented& left : figures.leftRented) {
+    if (!left.deliberate) {
+      continue;
+    }
+    const auto row = byOrder.find(std::to_string(left.orderId));
+    left.history = row == byOrder.end() ? std::string() : journal::StateText(*row->second);
+    if (left.history != "未释放") {
+      figures.problems.push_back("order " + std::to_string(left.orderId) + " (" + left.phone +
+                                 ") is still rented but the history shows " +
+                                 (left.history.empty() ? std::string("no row") : "\"" + left.history + "\""));
+    }
+  }
+}
+
 void PrintFigures(const ChaosFigures& f, std::ostream& out) {
   out << "chaos run: " << f.seconds << " s\n"
       << "  user: " << f.panelOneClicks << " panel-one clicks, " << f.panelTwoClicks << " panel-two clicks, "
@@ -227,7 +249,10 @@ void PrintFigures(const ChaosFigures& f, std::ostream& out) {
       << f.leftRented.size() << " left rented\n";
   for (const LeftRented& left : f.leftRented) {
     out << "    left rented: order " << left.orderId << " " << left.phone << ": "
-        << (left.reason.empty() ? "NO REASON" : left.reason) << "\n";
+        << (left.reason.empty() ? "NO REASON" : left.reason)
+        << (left.deliberate ? "; history: " + (left.history.empty() ? std::string("no row") : left.history)
+                            : "")
+        << "\n";
   }
   out << "  failure counter " << f.failureCount << " = time-out releases sent " << f.timeoutCancels
       << " = released in the ledger " << f.timeoutReleasedInLedger << " + already delivered "

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chaos_run.h"
+#include "journal/journal_store.h"
 #include "rental/panel_models.h"
 #include "types.h"
 
@@ -30,5 +31,9 @@ class Observations {
 void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<sim::LoggedRequest>& log,
                  const RecordingRequests& requests, const ReleaseLog& releases, const Observations& seen,
                  ChaosFigures& figures);
+
+// The numbers the run leaves rented on purpose, against the client's history after its clean exit:
+// each must show there as not released ("未释放"), never as given back.
+void CheckHistory(const std::vector<journal::RentalRow>& history, ChaosFigures& figures);
 
 }  // namespace jiema::chaos

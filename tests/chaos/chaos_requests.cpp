@@ -50,6 +50,9 @@ std::set<std::string> RecordingRequests::RentedOrderIds() const {
 }
 
 void ReleaseLog::ReleaseEnded(const ReleaseResult& result) {
+  if (next_ != nullptr) {
+    next_->ReleaseEnded(result);
+  }
   CancelCall call;
   call.phone = result.order.phone;
   call.fromTask = result.order.reason == ReleaseReason::kTimeOut;

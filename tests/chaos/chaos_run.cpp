@@ -17,9 +17,11 @@
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
+#include "journal/journal_session.h"
 #include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
+#include "rental/journaled_requests.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
@@ -285,9 +287,20 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
       base, [&token] { return token; }, routines);
   ApiNumberRequests api(client);
   RecordingRequests requests(api);
+  // The client's journal, as the window keeps it: every number and its end, read back after the exit.
+  char journalFolder[] = "/tmp/jiema-chaos-journalXXXXXX";
+  if (mkdtemp(journalFolder) == nullptr) {
+    figures.problems.push_back("no folder for the journal");
+    return figures;
+  }
+  auto journal = std::make_unique<journal::JournalSession>(journalFolder);
+  auto journaled = std::make_unique<JournaledNumberRequests>(requests, journal->writer());
   ApiCatalogueRequests catalogue(
       base, [&token] { return token; }, routines);
-  auto rig = std::make_unique<Rig>(requests, catalogue, config.timeScale);
+  auto rig = std::make_unique<Rig>(*journaled, catalogue, config.timeScale);
+  rig->context.journal = &journal->writer();
+  rig->releases.Forward(&journal->writer());
+  journal->BeginRun("demo@jiema.test");
   Observations seen;
 
   rig->models.one.platform.Select(0);
@@ -323,13 +336,26 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   seen.Look(rig->models);
   figures.failureCount = user.FailureTotal();
   seen.LookAtExit(rig->models);
-  if (!CloseRental(rig->context, 60s)) {
+  const bool closed = CloseRental(rig->context, 60s);
+  if (!closed) {
     figures.problems.push_back("some task did not end when the window closed");
-    rig.release();  // its objects must stay alive for the task that still runs
   }
   figures.rentRequests = requests.RentCalls();
   figures.pollRequests = requests.PollCalls();
   CheckLedger(simulator.Ledger(), simulator.RequestLog(), requests, rig->releases, seen, figures);
+  if (closed) {
+    rig->releases.Forward(nullptr);
+    journal->EndRun();  // the clean exit, as the window records it
+    journal->writer().Flush();
+    CheckHistory(journal->History({}), figures);
+    journal.reset();
+    std::filesystem::remove_all(journalFolder);
+  } else {
+    // The objects must stay alive for the task that still runs.
+    (void)rig.release();
+    (void)journaled.release();
+    (void)journal.release();
+  }
   simulator.Stop();
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return figures;

@@ -28,6 +28,8 @@ struct LeftRented {
   std::string phone;
   std::int64_t orderId = 0;
   std::string reason;
+  bool deliberate = false;  // one of the design's own cases: the history must show it as not released
+  std::string history;      // its state in the client's history ("" when the journal has no row)
 };
 
 struct ChaosFigures {

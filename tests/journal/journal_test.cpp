@@ -60,7 +60,7 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   JournalStore store;
   ASSERT_TRUE(store.Open(File()));
   const auto run = store.BeginRun("me", 0);
-  for (const char* phone : {"100", "101", "102", "103", "104", "105", "106", "107"}) {
+  for (const char* phone : {"100", "101", "102", "103", "104", "105", "106", "107", "108", "109"}) {
     ASSERT_GT(store.AddRental(run, "me", Rent(phone, std::string("o") + phone)), 0);
     store.Polled("me", phone, std::string("o") + phone);
   }
@@ -75,6 +75,11 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
   store.ReleaseEnded("me", "106", "row_command", "gave_up", 4, false, "");
   store.TimedOut("me", "107", "o107");
   store.ReleaseEnded("me", "107", "time_out", "refused", 2, true, "{finished}");
+  // A release the service refused (107: finished already; 108: sent under another channel) gave
+  // nothing back; one refused after an earlier release succeeded was refused because the number was gone.
+  store.ReleaseEnded("me", "108", "row_command", "refused", 1, true, "{no such order}");
+  store.ReleaseEnded("me", "109", "row_command", "released", 1, true, "{released}");
+  store.ReleaseEnded("me", "109", "release_all", "refused", 1, true, "{no such order}");
   ASSERT_TRUE(store.EndRun(run));  // 104 and 105 are still rented: left so on purpose
 
   const auto rows = ByPhone(store.History({}));
@@ -87,7 +92,8 @@ TEST_F(JournalStoreTest, ANumbersLifeEndsInTheStateTheHistoryShows) {
       {"100", "message", "已收到", 1},      {"101", "timed_out", "已超时释放", 1},
       {"102", "released", "释放无回复", 1}, {"103", "blacklisted", "拉黑成功", 1},
       {"104", "left", "未释放", 2},         {"105", "left", "未释放", 1},
-      {"106", "released", "释放无回复", 1}, {"107", "timed_out", "已超时释放", 1},
+      {"106", "released", "释放无回复", 1}, {"107", "timed_out", "未释放", 1},
+      {"108", "released", "未释放", 1},     {"109", "released", "释放成功", 1},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.phone);
@@ -135,9 +141,18 @@ TEST_F(JournalStoreTest, HistoryIsNewestFirstAndFiltersByPhoneProjectAndDay) {
       {{"", "", "", today}, 3},
       {{"", "", "", "2000-01-01"}, 0},
       {{"'; DROP TABLE rentals; --", "", "", ""}, 0},
+      {{"138000", "7", "", ""}, 0},
+      {{"+44", "7", today, today}, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(store.History(c.filter).size(), c.rows) << c.filter.phone << c.filter.project << c.filter.since;
+    const auto rows = store.History(c.filter);
+    EXPECT_EQ(rows.size(), c.rows) << c.filter.phone << c.filter.project << c.filter.since;
+    // The history list looks up the ids alone (through an index where one serves): the same rentals.
+    std::vector<std::int64_t> ids;
+    for (const RentalRow& row : rows) {
+      ids.push_back(row.id);
+    }
+    EXPECT_EQ(store.HistoryIds(c.filter), ids) << c.filter.phone << c.filter.project << c.filter.since;
   }
   EXPECT_EQ(store.History({}).size(), 3u);
 }
@@ -232,6 +247,47 @@ TEST_F(JournalRecoveryTest, AStartReleasesWhatACrashedRunLeftWithItsOwnPlatformA
   EXPECT_EQ(rows.at("333").state, "message");
   EXPECT_EQ(rows.at("555").state, "live");
   EXPECT_EQ(journal::StateText(rows.at("666")), "未释放");
+}
+
+TEST_F(JournalRecoveryTest, AReleaseThatMetNoReplyBeforeACleanExitIsSentAgainAtTheNextStart) {
+  {
+    JournalStore store;
+    ASSERT_TRUE(store.Open(File()));
+    const auto clean = store.BeginRun("me", 12);
+    store.AddRental(clean, "me", Rent("111", "1"));
+    store.ReleaseEnded("me", "111", "exit", "gave_up", 4, false, "");  // no reply to any attempt
+    store.AddRental(clean, "me", Rent("+222", "2", 2));                // panel two: left on purpose
+    store.AddRental(clean, "me", Rent("333", "3"));
+    store.ReleaseEnded("me", "333", "exit", "released", 1, true, "{released}");
+    store.EndRun(clean);
+    const auto crashed = store.BeginRun("me", 13);
+    store.AddRental(crashed, "me", Rent("444", "4"));
+  }
+  JournalSession session(Folder());
+  ReleasingNumbers numbers;
+  const auto recovered = session.Recover("me", numbers);
+  ASSERT_EQ(recovered.size(), 2u);
+  ASSERT_EQ(numbers.released.size(), 2u);
+  EXPECT_EQ(numbers.released[0].phone, "111");
+  EXPECT_EQ(numbers.released[0].projectId, "P1");
+  EXPECT_EQ(numbers.released[0].selector, 1);
+  EXPECT_TRUE(recovered[0].afterCleanExit);
+  EXPECT_EQ(numbers.released[1].phone, "444");
+  EXPECT_FALSE(recovered[1].afterCleanExit);
+  const std::string message = journal::RecoveryMessage(recovered);
+  EXPECT_EQ(message.rfind("上次运行未正常结束，它留下的 1 个号码已释放：\n444（WeChat）：ok", 0), 0u)
+      << message;
+  EXPECT_NE(message.find("\n\n上次运行退出时释放无回复的 1 个号码已再次释放：\n111（WeChat）：ok"),
+            std::string::npos)
+      << message;
+
+  numbers.released.clear();
+  EXPECT_TRUE(session.Recover("me", numbers).empty());  // answered now: not again
+  EXPECT_TRUE(numbers.released.empty());
+  session.writer().Flush();
+  const auto rows = ByPhone(session.History({}));
+  EXPECT_EQ(rows.at("111").state, "recovered");
+  EXPECT_EQ(journal::StateText(rows.at("+222")), "未释放");
 }
 
 TEST_F(JournalRecoveryTest, ARunWhoseClientStillRunsIsNotTouched) {

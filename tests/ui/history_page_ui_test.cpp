@@ -34,19 +34,25 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
 
   HistoryPage* page = Page();
   ASSERT_NE(page, nullptr);
-  // Choosing the tab reads the journal; the writer may still hold the codes back for a moment.
-  Main().tabs()->SetSelection(3);
-  EXPECT_EQ(page->list()->rows().size(), 2u);
-  ASSERT_TRUE(PumpUntil([&] {
-    page->Reload();
-    const auto& rows = page->list()->rows();
-    return rows.size() == 2 && rows[0].state == "message" && rows[1].state == "message";
-  }));
   HistoryList* list = page->list();
+  // Choosing the tab looks the journal up; the writer may still hold the codes back for a moment.
+  Main().tabs()->SetSelection(3);
+  ASSERT_TRUE(PumpUntil([&] { return !page->Loading() && list->Count() == 2u; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    if (page->Loading()) {
+      return false;
+    }
+    if (list->Count() == 2 && list->Row(0)->state == "message" && list->Row(1)->state == "message") {
+      return true;
+    }
+    page->Reload();
+    return false;
+  }));
   EXPECT_EQ(list->GetItemCount(), 2);
-  EXPECT_EQ(list->rows()[0].orderId > list->rows()[1].orderId, true);  // newest first
-  EXPECT_EQ(Utf8(list->rows()[1].phone), numbers->CellText(0, 2));
-  EXPECT_EQ(Utf8(list->rows()[1].code), numbers->CellText(0, 4));
+  EXPECT_GT(list->Row(0)->id, list->Row(1)->id);  // newest first
+  EXPECT_EQ(list->GetItemText(0, 6), Utf8(list->Row(0)->phone));
+  EXPECT_EQ(Utf8(list->Row(1)->phone), numbers->CellText(0, 2));
+  EXPECT_EQ(Utf8(list->Row(1)->code), numbers->CellText(0, 4));
 
   list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   for (int what = 0; what < 3; ++what) {
@@ -65,14 +71,18 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
   in.read(csv.data(), static_cast<std::streamsize>(csv.size()));
   ASSERT_TRUE(in.good());
   EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
-  EXPECT_NE(csv.find(list->rows()[0].phone), std::string::npos);
+  EXPECT_NE(csv.find(list->Row(0)->phone), std::string::npos);
+  EXPECT_NE(csv.find(list->Row(1)->phone), std::string::npos);
 
-  const std::string newest = list->rows()[0].phone;
+  const std::string newest = list->Row(0)->phone;
   Type(wxWindow::FindWindowByName(Utf8("编辑框历史手机号"), page), newest);
   Click(wxWindow::FindWindowByName(Utf8("按钮历史查询"), page));
-  EXPECT_EQ(list->GetItemCount(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !page->Loading(); }));
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->Row(0)->phone, newest);
   Type(wxWindow::FindWindowByName(Utf8("编辑框历史手机号"), page), "no such number");
   Click(wxWindow::FindWindowByName(Utf8("按钮历史查询"), page));
+  ASSERT_TRUE(PumpUntil([&] { return !page->Loading(); }));
   EXPECT_EQ(list->GetItemCount(), 0);
 }
 

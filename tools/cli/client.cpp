@@ -1,5 +1,7 @@
 #include "client.h"
 
+#include <algorithm>
+
 #include "app/login_window.h"
 #include "app/settings.h"
 #include "app/version_gate.h"
@@ -47,8 +49,17 @@ void Client::RecoverNumbers() {
   if (numbers.empty()) {
     return;
   }
-  ErrorLine("an earlier run did not end cleanly: releasing the " + std::to_string(numbers.size()) +
-            " number(s) it left rented");
+  const auto afterCleanExit = std::count_if(
+      numbers.begin(), numbers.end(), [](const journal::RecoveredNumber& n) { return n.afterCleanExit; });
+  if (afterCleanExit < static_cast<std::ptrdiff_t>(numbers.size())) {
+    ErrorLine("an earlier run did not end cleanly: releasing the " +
+              std::to_string(static_cast<std::ptrdiff_t>(numbers.size()) - afterCleanExit) +
+              " number(s) it left rented");
+  }
+  if (afterCleanExit > 0) {
+    ErrorLine("an earlier run's releases met no reply before it ended: releasing the " +
+              std::to_string(afterCleanExit) + " number(s) again");
+  }
   for (const journal::RecoveredNumber& number : numbers) {
     ErrorLine("released " + TerminalText(number.phone) + " (" + TerminalText(number.projectName) + "): " +
               (number.reply.empty() ? std::string("no reply, tried again at the next start")
