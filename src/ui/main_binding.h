@@ -13,6 +13,7 @@ class wxProgressDialog;
 
 #include "app/balance_and_recharge.h"
 #include "rental/rental_context.h"
+#include "rental/row_command_queue.h"
 #include "ui/main_window.h"
 
 namespace jiema::ui {
@@ -74,6 +75,7 @@ class MainBinding {
   MainWindow& window_;
   RentalContext& rental_;
   BalanceAndRecharge& balance_;
+  RowCommandQueue rowCommands_{rental_};  // the menu's blacklist and release, in order, once per row
   wxTimer timer_;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
   bool closed_ = false;

@@ -64,6 +64,7 @@ void MainBinding::RefreshTexts() {
 }
 
 void MainBinding::RefreshChoices() {
+  bool itemsChanged = false;
   for (const ChoiceLink& link : ChoiceLinks(rental_.models)) {
     auto* choice = window_.controls().Get<wxChoice>(link.name);
     if (choice == nullptr) {
@@ -80,11 +81,15 @@ void MainBinding::RefreshChoices() {
         shown.Add(ItemText(item));
       }
       choice->Set(shown);
+      itemsChanged = true;
     }
     const int selected = link.model->Selected();
     if (choice->GetSelection() != selected) {
       choice->SetSelection(selected);
     }
+  }
+  if (itemsChanged) {
+    window_.FitToChoices();  // a long name loaded now is not cut
   }
 }
 

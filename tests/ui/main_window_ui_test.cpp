@@ -103,6 +103,27 @@ TEST_F(MainWindowUiTest, RentedNumbersShowTheirCodes) {
   EXPECT_NE(list->CellText(0, 5).Find(list->CellText(0, 4)), wxNOT_FOUND);
 }
 
+// The taskbar flashes for a code only when the user is elsewhere; the sound follows the setting.
+TEST_F(MainWindowUiTest, ACodeArrivingWhileTheWindowIsInactiveAsksForAttention) {
+  struct Case {
+    bool active;
+    bool sound;
+    std::vector<bool> asks;
+  };
+  const Case cases[] = {{true, false, {}}, {false, false, {false}}, {false, true, {true}}, {true, true, {}}};
+  NumberListView* list = List("超级列表框");
+  int rows = 0;
+  for (const Case& c : cases) {
+    windowActive_ = c.active;
+    Main().SetCodeSound(c.sound);
+    attentionAsks_.clear();
+    RentOnPanelOne("1");
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() > rows && !list->CellText(rows, 4).empty(); }));
+    EXPECT_EQ(attentionAsks_, c.asks) << "active " << c.active << ", sound " << c.sound;
+    ++rows;
+  }
+}
+
 TEST_F(MainWindowUiTest, CopyCommandsPutCellsOnClipboard) {
   RentOnPanelOne("1");
   NumberListView* list = List("超级列表框");
