@@ -32,7 +32,7 @@ class MainWindow : public wxFrame {
   void CodeArrived();
   void SetCodeSound(bool on) { codeSound_ = on; }
   // How it tells whether it is active and asks for attention (the program's port decides).
-  void SetAttention(std::function<bool(const wxTopLevelWindow&)> isActive,
+  void SetAttention(std::function<bool(wxTopLevelWindow&)> isActive,
                     std::function<void(wxTopLevelWindow&, bool)> ask) {
     isActive_ = std::move(isActive);
     askAttention_ = std::move(ask);
@@ -61,7 +61,7 @@ class MainWindow : public wxFrame {
   wxMenu menu_;
   wxSize aroundPages_;  // the window's size beyond its pages' (frame, tab row, margins)
   bool codeSound_ = false;
-  std::function<bool(const wxTopLevelWindow&)> isActive_;
+  std::function<bool(wxTopLevelWindow&)> isActive_;
   std::function<void(wxTopLevelWindow&, bool)> askAttention_;
 };
 

@@ -44,7 +44,7 @@ PortHooks NativePortHooks() {
     std::fflush(nullptr);
     std::_Exit(exitCode);
   };
-  hooks.isActive = [](const wxTopLevelWindow& window) { return window.IsActive(); };
+  hooks.isActive = [](wxTopLevelWindow& window) { return window.IsActive(); };
   hooks.askAttention = [](wxTopLevelWindow& window, bool sound) {
     // Until the user comes to the window (the toolkit's "info" request would flash once only, and on
     // GTK it leaves a timer behind that outlives the window).

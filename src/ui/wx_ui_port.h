@@ -29,7 +29,7 @@ struct PortHooks {
   // Ends the process (does not return in the program).
   std::function<void(int exitCode)> endProgram;
   // Whether `window` is the one the user works in now.
-  std::function<bool(const wxTopLevelWindow& window)> isActive;
+  std::function<bool(wxTopLevelWindow& window)> isActive;
   // Asks for the user's attention to `window` (its taskbar button flashes until the user comes to it)
   // and, with `sound`, plays the system's notification sound.
   std::function<void(wxTopLevelWindow& window, bool sound)> askAttention;
