@@ -77,6 +77,13 @@ bool ClickAndWait(wxWindow* button, std::chrono::milliseconds limit) {
 
 namespace {
 
+// The processor time the calling thread has used.
+long long ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // With JIEMA_PAUSE_TRACE=<ms> in the environment, every pause of the window thread longer than that
 // is printed with the events handled meanwhile (when each began, its type and the window it went to):
 // where the window thread spends its time.
@@ -132,11 +139,6 @@ class PauseTrace : public wxEventFilter {
     wxEventType type;
     std::string window;
   };
-  static long long ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-  }
   static std::string TypeName(wxEventType type) {
     const std::pair<wxEventType, const char*> names[] = {
         {wxEVT_TIMER, "timer"},
@@ -176,16 +178,21 @@ class PauseTrace : public wxEventFilter {
 
 }  // namespace
 
-std::chrono::milliseconds LongestPauseDuring(const std::function<void()>& action) {
+WindowPause LongestPauseDuring(const std::function<void()>& action) {
   using Clock = std::chrono::steady_clock;
   PauseTrace trace;
   Clock::time_point last = Clock::now();
-  Clock::duration longest{};
+  long long cpuLast = ThreadCpuMs();
+  WindowPause pause;
   const auto tick = [&] {
     const Clock::time_point now = Clock::now();
-    longest = std::max(longest, now - last);
+    const long long cpuNow = ThreadCpuMs();
+    pause.longest =
+        std::max(pause.longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+    pause.busiest = std::max(pause.busiest, std::chrono::milliseconds(cpuNow - cpuLast));
     trace.Tick(last, now);
     last = now;
+    cpuLast = cpuNow;
   };
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&tick](wxTimerEvent&) { tick(); });
@@ -193,12 +200,14 @@ std::chrono::milliseconds LongestPauseDuring(const std::function<void()>& action
   action();
   tick();
   timer.Stop();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+  return pause;
 }
 
-void ReportPause(const std::string& action, std::chrono::milliseconds pause) {
-  std::printf("[ window thread ] longest pause during %s: %lld ms\n", action.c_str(),
-              static_cast<long long>(pause.count()));
+void ReportPause(const std::string& action, const WindowPause& pause) {
+  std::printf(
+      "[ window thread ] longest pause during %s: %lld ms (at most %lld ms of work between two ticks)\n",
+      action.c_str(), static_cast<long long>(pause.longest.count()),
+      static_cast<long long>(pause.busiest.count()));
   std::fflush(stdout);
 }
 
