@@ -85,8 +85,8 @@ long long ThreadCpuMs() {
 }
 
 // With JIEMA_PAUSE_TRACE=<ms> in the environment, every pause of the window thread longer than that
-// is printed with the events handled meanwhile (when each began, its type and the window it went to):
-// where the window thread spends its time.
+// (or with that much work of the window thread) is printed with the events handled meanwhile (when each
+// began, its type and the window it went to): where the window thread spends its time.
 class PauseTrace : public wxEventFilter {
  public:
   using Clock = std::chrono::steady_clock;
@@ -119,7 +119,8 @@ class PauseTrace : public wxEventFilter {
   // time the window thread used meanwhile: little of it means it waited), starts afresh.
   void Tick(Clock::time_point from, Clock::time_point now) {
     const long long cpuNow = ThreadCpuMs();
-    if (limitMs_ > 0 && now - from >= std::chrono::milliseconds(limitMs_)) {
+    if (limitMs_ > 0 &&
+        (now - from >= std::chrono::milliseconds(limitMs_) || cpuNow - cpuAtTick_ >= limitMs_)) {
       std::printf("[ pause trace ] %lld ms, window thread busy %lld ms:\n",
                   static_cast<long long>(Ms(now - from)), cpuNow - cpuAtTick_);
       for (const Seen& seen : seen_) {

@@ -101,7 +101,8 @@ TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
   const wxSize before = window->GetSize();
   auto* projects = window->controls().Get<wxChoice>("组合框项目选择");
   ASSERT_NE(projects, nullptr);
-  const wxString longName = Utf8("一个名字很长很长很长很长很长很长很长很长很长很长很长很长很长的项目（国际版）--12.50");
+  const wxString longName =
+      Utf8("一个名字很长很长很长很长很长很长很长很长很长很长很长很长很长的项目（国际版）--12.50");
   projects->Set(wxArrayString(1, &longName));
   projects->SetSelection(0);
   window->FitToChoices();
