@@ -149,8 +149,22 @@ TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
   NumberListView* list = List("超级列表框");
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(1, 3).StartsWith(Utf8("第[")); }));
   Select(list, 0);
+  sim::FaultRule slow;
+  slow.path = "/api/black/phone";
+  slow.kind = sim::FaultKind::kStall;
+  slow.at = {1};
+  slow.ms = 500;
+  sim_.SetFaults({slow});
+  sim_.ClearRequestLog();
   Menu(3);  // 拉黑手机号
+  Menu(3);  // chosen again while the first is under way: not sent twice
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(0, 3) == Utf8("拉黑成功"); }));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));  // time for a second one to go out
+  int blacklists = 0;
+  for (const sim::LoggedRequest& request : sim_.RequestLog()) {
+    blacklists += request.target.starts_with("/api/black/phone") ? 1 : 0;
+  }
+  EXPECT_EQ(blacklists, 1);
   list->SetItemState(0, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   Select(list, 1);
   Menu(4);  // 释放手机号
