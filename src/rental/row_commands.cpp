@@ -28,23 +28,34 @@ void CopyColumn(RentalContext& context, Panel panel, int column, const std::stri
   }
 }
 
-// The blacklist and release commands: hand the command to the row's task, then send the request.
 void RowCommand(RentalContext& context, Panel panel, bool blacklist) {
-  NumberListModel& list = ListOf(context, panel);
-  const std::uint64_t listId = list.ListId();
-  const int current = list.CurrentRow();
-  const int rowNumber = current >= 0 ? task_steps::CountValue(list.Cell(current, kColumnRowNumber)) : 0;
-  context.run.pendingRowCommand.Set(
-      listId, rowNumber, blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
+  RunRowCommand(context, PickRow(context, panel), blacklist);
+}
 
-  const int first = list.FirstSelectedRow();
-  if (first < 0) {
+}  // namespace
+
+RowPick PickRow(const RentalContext& context, Panel panel) {
+  const NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  return {panel, list.ListId(), list.CurrentRow(), list.FirstSelectedRow()};
+}
+
+// The blacklist and release commands: hand the command to the row's task, then send the request.
+void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
+  NumberListModel& list = ListOf(context, row.panel);
+  if (list.ListId() != row.list) {
+    return;  // the list was emptied since the row was picked: its task and number are gone
+  }
+  const int rowNumber =
+      row.current >= 0 ? task_steps::CountValue(list.Cell(row.current, kColumnRowNumber)) : 0;
+  context.run.pendingRowCommand.Set(
+      row.list, rowNumber, blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
+  if (row.first < 0) {
     return;  // no number to name in a request
   }
-  const std::string phone = list.Cell(first, kColumnPhone);
+  const std::string phone = list.Cell(row.first, kColumnPhone);
   std::string projectId;
   int selector = kPanelTwoSelector;
-  if (panel == Panel::kOne) {
+  if (row.panel == Panel::kOne) {
     projectId = context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
     const Channel* channel = ChannelAt(context.models.one.platform.Selected());
     if (channel == nullptr) {
@@ -60,8 +71,6 @@ void RowCommand(RentalContext& context, Panel panel, bool blacklist) {
     context.releases.Release({projectId, phone, selector, ReleaseReason::kRowCommand});
   }
 }
-
-}  // namespace
 
 Panel CurrentListPanel(const RentalContext& context) {
   return context.models.tab.Current() == kTabPanelOne ? Panel::kOne : Panel::kTwo;

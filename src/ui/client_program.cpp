@@ -44,6 +44,7 @@ bool ClientProgram::Start() {
   LoadEmbeddedSkin(objects_->skinLibrary());
   main_ = new MainWindow(FromLocal(app_->settings().SupportHandle));
   main_->SetCodeSound(app_->settings().CodeSound);
+  main_->SetAttention(options_.hooks.isActive, options_.hooks.askAttention);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
   AddHistoryPage(*main_->tabs(), objects_->journal());

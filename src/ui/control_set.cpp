@@ -196,17 +196,39 @@ PlacedControls PlaceControls(std::span<const ControlSpec> specs, int page, const
   for (FitItem& item : placed.items_) {
     item.design.y -= top;
   }
-  placed.fit_ = FitLayout(placed.items_, designSize.x, designSize.y - top);
+  placed.designArea_ = wxSize(designSize.x, designSize.y - top);
+  placed.fit_ = FitLayout(placed.items_, placed.designArea_.x, placed.designArea_.y);
   placed.Stretch(placed.needed());
   return placed;
 }
 
 void PlacedControls::Stretch(wxSize area) {
+  area.IncTo(needed());  // a size event may report the old, smaller area after a refit
   const std::vector<DesignRect> rects = StretchLayout(items_, fit_, area.x, area.y);
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const DesignRect& r = rects[i];
     windows_[i]->SetSize(r.x, r.y, r.width, r.height);
   }
+}
+
+bool PlacedControls::RefitChoices(int maxChoiceWidth) {
+  bool changed = false;
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    auto* choice = dynamic_cast<wxChoice*>(windows_[i]);
+    if (choice == nullptr) {
+      continue;
+    }
+    choice->InvalidateBestSize();
+    const int best = std::min(choice->GetBestSize().x, std::max(maxChoiceWidth, items_[i].design.width));
+    if (best != items_[i].bestWidth) {
+      items_[i].bestWidth = best;
+      changed = true;
+    }
+  }
+  if (changed) {
+    fit_ = FitLayout(items_, designArea_.x, designArea_.y);
+  }
+  return changed;
 }
 
 }  // namespace jiema::ui

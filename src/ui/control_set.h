@@ -54,11 +54,17 @@ class PlacedControls {
   // the list takes the extra height and what lies below it moves down.
   void Stretch(wxSize area);
 
+  // The choice boxes' items changed: each takes the width its longest item needs (at most
+  // `maxChoiceWidth`, never less than designed) and the controls are fitted anew. True when the fitted
+  // layout changed; the caller places them (Stretch) in an area of at least needed().
+  bool RefitChoices(int maxChoiceWidth);
+
  private:
   friend PlacedControls PlaceControls(std::span<const ControlSpec>, int, const ControlSet&, wxSize, wxPoint,
                                       const ListAndBarSpecs&);
   std::vector<FitItem> items_;
   std::vector<wxWindow*> windows_;
+  wxSize designArea_;
   FitResult fit_;
 };
 

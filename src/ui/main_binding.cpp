@@ -233,10 +233,8 @@ void MainBinding::RunMenuCommand(int index) {
       CopySmsText(rental_);
       break;
     case 3:
-      RunOffWindow(nullptr, [this] { BlacklistCurrentRow(rental_); });
-      break;
     case 4:
-      RunOffWindow(nullptr, [this] { ReleaseCurrentRow(rental_); });
+      rowCommands_.Submit(PickRow(rental_, CurrentListPanel(rental_)), index == 3);
       break;
     default:
       return;

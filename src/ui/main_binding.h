@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <wx/timer.h>
 
@@ -13,6 +16,7 @@ class wxProgressDialog;
 
 #include "app/balance_and_recharge.h"
 #include "rental/rental_context.h"
+#include "rental/row_command_queue.h"
 #include "ui/main_window.h"
 
 namespace jiema::ui {
@@ -74,8 +78,10 @@ class MainBinding {
   MainWindow& window_;
   RentalContext& rental_;
   BalanceAndRecharge& balance_;
+  RowCommandQueue rowCommands_{rental_};  // the menu's blacklist and release, in order, once per row
   wxTimer timer_;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
+  std::map<std::string_view, std::vector<std::string>> shownItems_;  // per choice box, as last put in
   bool closed_ = false;
   bool releasing_ = false;
   std::shared_ptr<bool> live_ = std::make_shared<bool>(true);    // input handled

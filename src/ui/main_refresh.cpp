@@ -64,27 +64,40 @@ void MainBinding::RefreshTexts() {
 }
 
 void MainBinding::RefreshChoices() {
+  bool itemsChanged = false;
   for (const ChoiceLink& link : ChoiceLinks(rental_.models)) {
     auto* choice = window_.controls().Get<wxChoice>(link.name);
     if (choice == nullptr) {
       continue;
     }
-    const std::vector<std::string> items = link.model->Items();
-    bool same = choice->GetCount() == items.size();
-    for (std::size_t i = 0; same && i < items.size(); ++i) {
-      same = choice->GetString(static_cast<unsigned>(i)) == ItemText(items[i]);
+    // The items are compared with those last put in, not read back from the box: reading a native
+    // box item by item costs a message each, every round.
+    std::vector<std::string> items = link.model->Items();
+    const auto shown = shownItems_.find(link.name);
+    bool same = shown != shownItems_.end() && shown->second == items;
+    if (shown == shownItems_.end()) {
+      same = choice->GetCount() == items.size();  // the box as built
+      for (std::size_t i = 0; same && i < items.size(); ++i) {
+        same = choice->GetString(static_cast<unsigned>(i)) == ItemText(items[i]);
+      }
     }
     if (!same) {
-      wxArrayString shown;
+      wxArrayString texts;
+      texts.Alloc(items.size());
       for (const std::string& item : items) {
-        shown.Add(ItemText(item));
+        texts.Add(ItemText(item));
       }
-      choice->Set(shown);
+      choice->Set(texts);
+      itemsChanged = true;
     }
+    shownItems_[link.name] = std::move(items);
     const int selected = link.model->Selected();
     if (choice->GetSelection() != selected) {
       choice->SetSelection(selected);
     }
+  }
+  if (itemsChanged) {
+    window_.FitToChoices();  // a long name loaded now is not cut
   }
 }
 

@@ -4,10 +4,6 @@
 #include <vector>
 
 #include <wx/panel.h>
-#include <wx/utils.h>
-#ifdef __WXMSW__
-#include <wx/msw/wrapwin.h>
-#endif
 
 #include "ui/app_icon.h"
 #include "ui/layout_table.h"
@@ -47,11 +43,9 @@ MainWindow::MainWindow(const wxString& supportHandle)
 
   // Every page fits its controls to their texts in the font in use; the largest need of any page is
   // the default and the least size of all of them (the designed size at least).
-  wxSize pageSize = DesignedPageSize(spec);
   for (std::size_t page = 0; page < pages.size(); ++page) {
     placed_.push_back(PlaceControls(spec.window.controls, static_cast<int>(page), controls_,
                                     DesignedPageSize(spec), wxPoint(0, kTabRowHeight), extra));
-    pageSize.IncTo(placed_.back().needed());
   }
   for (std::size_t page = 0; page < pages.size(); ++page) {
     pages[page]->Bind(wxEVT_SIZE, [this, page, panel = pages[page]](wxSizeEvent& event) {
@@ -59,6 +53,7 @@ MainWindow::MainWindow(const wxString& supportHandle)
       event.Skip();
     });
   }
+  const wxSize pageSize = PagesNeed();
   const DesignRect& tabRect = spec.tabControl;
   const wxSize tabSize = tabs_->CalcSizeFromPage(pageSize);
   const wxPoint margin(tabRect.x, tabRect.y);
@@ -69,29 +64,57 @@ MainWindow::MainWindow(const wxString& supportHandle)
     event.Skip();
   });
   SetClientSize(margin.x + tabSize.x + 2, margin.y + tabSize.y + 2);
-  wxSize outer = GetSize();
-  outer.IncTo(wxSize(spec.window.rect.width, spec.window.rect.height));
-  SetMinSize(outer);
-  SetSize(outer);
+  aroundPages_ = GetSize() - pageSize;
+  const wxSize least = LeastSize(pageSize);
+  SetMinSize(least);
+  SetSize(least);
 
   for (std::size_t i = 0; i < spec.menuItems.size(); ++i) {
     menu_.Append(kFirstMenuId + static_cast<int>(i), Utf8(spec.menuItems[i]));
   }
 }
 
-void MainWindow::CodeArrived() {
-  if (IsActive()) {
+wxSize MainWindow::PagesNeed() const {
+  wxSize pageSize = DesignedPageSize(MainWindowLayout());
+  for (const PlacedControls& page : placed_) {
+    pageSize.IncTo(page.needed());
+  }
+  return pageSize;
+}
+
+wxSize MainWindow::LeastSize(wxSize pageSize) const {
+  const DesignRect& designed = MainWindowLayout().window.rect;
+  wxSize outer = pageSize + aroundPages_;
+  outer.IncTo(wxSize(designed.width, designed.height));
+  return outer;
+}
+
+void MainWindow::FitToChoices() {
+  // A name longer than this is cut rather than pushing the window off the screen.
+  const int maxChoiceWidth = wxGetClientDisplayRect().width / 2;
+  bool changed = false;
+  for (PlacedControls& page : placed_) {
+    changed = page.RefitChoices(maxChoiceWidth) || changed;
+  }
+  if (!changed) {
     return;
   }
-  // Until the user comes to the window (the toolkit's "info" request would flash once only, and on
-  // GTK it leaves a timer behind that outlives the window).
-  RequestUserAttention(wxUSER_ATTENTION_ERROR);
-  if (codeSound_) {
-#ifdef __WXMSW__
-    ::MessageBeep(MB_ICONINFORMATION);
-#else
-    wxBell();
-#endif
+  const wxSize least = LeastSize(PagesNeed());
+  SetMinSize(least);
+  wxSize size = GetSize();
+  size.IncTo(least);
+  if (size != GetSize()) {
+    SetSize(size);  // the pages are placed anew when their size changes
+  }
+  for (std::size_t page = 0; page < placed_.size(); ++page) {
+    placed_[page].Stretch(tabs_->GetPage(page)->GetClientSize());
+  }
+}
+
+void MainWindow::CodeArrived() {
+  const bool active = isActive_ ? isActive_(*this) : IsActive();
+  if (!active && askAttention_) {
+    askAttention_(*this, codeSound_);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/frame.h>
@@ -30,6 +31,16 @@ class MainWindow : public wxFrame {
   // taskbar flashes) and, with the sound on, plays the system's notification sound.
   void CodeArrived();
   void SetCodeSound(bool on) { codeSound_ = on; }
+  // How it tells whether it is active and asks for attention (the program's port decides).
+  void SetAttention(std::function<bool(wxTopLevelWindow&)> isActive,
+                    std::function<void(wxTopLevelWindow&, bool)> ask) {
+    isActive_ = std::move(isActive);
+    askAttention_ = std::move(ask);
+  }
+
+  // The choice boxes' items changed (a search loaded them): each box widens to its longest item, and
+  // the window grows when the pages need more room; its least size follows, never below the designed.
+  void FitToChoices();
 
   // The pop-up menu "功能" (its name is not shown when it pops up); its items carry the ids FirstMenuId() + 0
   // … + 4 in the table's order.
@@ -39,11 +50,19 @@ class MainWindow : public wxFrame {
  private:
   static constexpr int kFirstMenuId = wxID_HIGHEST + 100;
 
+  // The room every page needs, and the window's least size around pages of `pageSize` (the designed
+  // size at least).
+  wxSize PagesNeed() const;
+  wxSize LeastSize(wxSize pageSize) const;
+
   ControlSet controls_;
   std::vector<PlacedControls> placed_;  // per page
   wxNotebook* tabs_ = nullptr;
   wxMenu menu_;
+  wxSize aroundPages_;  // the window's size beyond its pages' (frame, tab row, margins)
   bool codeSound_ = false;
+  std::function<bool(wxTopLevelWindow&)> isActive_;
+  std::function<void(wxTopLevelWindow&, bool)> askAttention_;
 };
 
 }  // namespace jiema::ui

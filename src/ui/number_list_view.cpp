@@ -70,17 +70,25 @@ bool NumberListView::Show(NumberListModel::Snapshot snapshot) {
   const std::size_t oldCount = newList ? 0 : rows_.size();
   if (newList) {
     rows_.clear();
+    cells_.clear();
   }
   long firstChanged = -1;
   long lastChanged = -1;
   bool codeArrived = false;
   rows_.resize(snapshot.rows.size());
+  cells_.resize(snapshot.rows.size());
   for (std::size_t r = 0; r < snapshot.rows.size(); ++r) {
     std::vector<wxString>& shown = rows_[r];
     const NumberRowCells& cells = snapshot.rows[r].cells;
-    bool changed = shown.size() != cells.size();
+    const bool fresh = shown.size() != cells.size();
+    bool changed = fresh;
     shown.resize(cells.size());
     for (std::size_t c = 0; c < cells.size(); ++c) {
+      // Only a cell whose text changed is converted: most of a long list stays as it was.
+      if (!fresh && cells_[r][c] == cells[c]) {
+        continue;
+      }
+      cells_[r][c] = cells[c];
       wxString text = FromLocal(cells[c]);
       if (shown[c] != text) {
         codeArrived = codeArrived || (c == kColumnCode && shown[c].empty());

@@ -46,6 +46,7 @@ class NumberListView : public wxListCtrl {
   std::uint64_t listId_ = 0;
   int scrollTarget_ = -1;
   std::vector<std::vector<wxString>> rows_;
+  std::vector<NumberRowCells> cells_;  // the model's texts behind rows_
 };
 
 }  // namespace jiema::ui

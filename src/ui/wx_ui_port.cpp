@@ -12,7 +12,11 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include "app/local_text.h"
 #include "ui/login_dialog.h"
@@ -39,6 +43,19 @@ PortHooks NativePortHooks() {
   hooks.endProgram = [](int exitCode) {
     std::fflush(nullptr);
     std::_Exit(exitCode);
+  };
+  hooks.isActive = [](wxTopLevelWindow& window) { return window.IsActive(); };
+  hooks.askAttention = [](wxTopLevelWindow& window, bool sound) {
+    // Until the user comes to the window (the toolkit's "info" request would flash once only, and on
+    // GTK it leaves a timer behind that outlives the window).
+    window.RequestUserAttention(wxUSER_ATTENTION_ERROR);
+    if (sound) {
+#ifdef __WXMSW__
+      ::MessageBeep(MB_ICONINFORMATION);
+#else
+      wxBell();
+#endif
+    }
   };
   return hooks;
 }

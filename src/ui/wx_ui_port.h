@@ -14,6 +14,7 @@
 #include "ui/wx_request_runner.h"
 
 class wxDialog;
+class wxTopLevelWindow;
 
 namespace jiema::ui {
 
@@ -27,6 +28,11 @@ struct PortHooks {
   std::function<void(const wxString& url)> openUrl;
   // Ends the process (does not return in the program).
   std::function<void(int exitCode)> endProgram;
+  // Whether `window` is the one the user works in now.
+  std::function<bool(wxTopLevelWindow& window)> isActive;
+  // Asks for the user's attention to `window` (its taskbar button flashes until the user comes to it)
+  // and, with `sound`, plays the system's notification sound.
+  std::function<void(wxTopLevelWindow& window, bool sound)> askAttention;
 };
 
 PortHooks NativePortHooks();

@@ -100,6 +100,9 @@ class FakeNumbers : public NumberRequests {
                               : status >= 400 ? L(R"({"code":400,"message":"订单已完成，无需释放"})")
                                               : L(R"({"code":200,"message":"释放成功"})")};
     Notify(lock);
+    if (rowRequestAnswering) {
+      rowRequestAnswering();
+    }
     return reply;
   }
 
@@ -107,6 +110,9 @@ class FakeNumbers : public NumberRequests {
     std::unique_lock lock(mutex_);
     Record("BlackPhone", projectId, phone, selector);
     Notify(lock);
+    if (rowRequestAnswering) {
+      rowRequestAnswering();
+    }
     return "{}";
   }
 
@@ -133,6 +139,8 @@ class FakeNumbers : public NumberRequests {
   int unansweredCancelsPerPhone = 0;
   std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
   Awaiter* awaiter = nullptr;
+  // Called (unlocked, after the call is recorded) before a release or blacklist answers: holds it.
+  std::function<void()> rowRequestAnswering;
 
  private:
   NumberCall& Record(const char* op, std::string_view projectId, std::string_view phone, int selector) {

@@ -103,6 +103,27 @@ TEST_F(MainWindowUiTest, RentedNumbersShowTheirCodes) {
   EXPECT_NE(list->CellText(0, 5).Find(list->CellText(0, 4)), wxNOT_FOUND);
 }
 
+// The taskbar flashes for a code only when the user is elsewhere; the sound follows the setting.
+TEST_F(MainWindowUiTest, ACodeArrivingWhileTheWindowIsInactiveAsksForAttention) {
+  struct Case {
+    bool active;
+    bool sound;
+    std::vector<bool> asks;
+  };
+  const Case cases[] = {{true, false, {}}, {false, false, {false}}, {false, true, {true}}, {true, true, {}}};
+  NumberListView* list = List("超级列表框");
+  int rows = 0;
+  for (const Case& c : cases) {
+    windowActive_ = c.active;
+    Main().SetCodeSound(c.sound);
+    attentionAsks_.clear();
+    RentOnPanelOne("1");
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() > rows && !list->CellText(rows, 4).empty(); }));
+    EXPECT_EQ(attentionAsks_, c.asks) << "active " << c.active << ", sound " << c.sound;
+    ++rows;
+  }
+}
+
 TEST_F(MainWindowUiTest, CopyCommandsPutCellsOnClipboard) {
   RentOnPanelOne("1");
   NumberListView* list = List("超级列表框");
@@ -128,8 +149,22 @@ TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
   NumberListView* list = List("超级列表框");
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(1, 3).StartsWith(Utf8("第[")); }));
   Select(list, 0);
+  sim::FaultRule slow;
+  slow.path = "/api/black/phone";
+  slow.kind = sim::FaultKind::kStall;
+  slow.at = {1};
+  slow.ms = 500;
+  sim_.SetFaults({slow});
+  sim_.ClearRequestLog();
   Menu(3);  // 拉黑手机号
+  Menu(3);  // chosen again while the first is under way: not sent twice
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(0, 3) == Utf8("拉黑成功"); }));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));  // time for a second one to go out
+  int blacklists = 0;
+  for (const sim::LoggedRequest& request : sim_.RequestLog()) {
+    blacklists += request.target.starts_with("/api/black/phone") ? 1 : 0;
+  }
+  EXPECT_EQ(blacklists, 1);
   list->SetItemState(0, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   Select(list, 1);
   Menu(4);  // 释放手机号

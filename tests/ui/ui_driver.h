@@ -27,11 +27,17 @@ void Click(wxWindow* button);
 // Clicks a button whose action runs in the background and handles events until the button takes
 // clicks again (the action has ended); false after `limit`.
 bool ClickAndWait(wxWindow* button, std::chrono::milliseconds limit = std::chrono::seconds(20));
-// Runs `action` (which handles events until it is done) and returns the longest time the window
-// thread went without handling its events meanwhile: the longest gap between two ticks of a 5 ms timer.
-std::chrono::milliseconds LongestPauseDuring(const std::function<void()>& action);
-// Prints that figure for `action` on standard output.
-void ReportPause(const std::string& action, std::chrono::milliseconds pause);
+// How long the window thread went without handling its events while an action ran: the longest gap
+// between two ticks of a 5 ms timer, and the most processor time the window thread used within one
+// gap (its own work; on a busy machine the longest gap may be mostly time it was not running).
+struct WindowPause {
+  std::chrono::milliseconds longest{};
+  std::chrono::milliseconds busiest{};
+};
+// Runs `action` (which handles events until it is done) and measures the pauses meanwhile.
+WindowPause LongestPauseDuring(const std::function<void()>& action);
+// Prints those figures for `action` on standard output.
+void ReportPause(const std::string& action, const WindowPause& pause);
 
 // Types a text into an edit box (the box reports the change as the user's typing would).
 void Type(wxWindow* box, const std::string& utf8);

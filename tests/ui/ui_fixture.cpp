@@ -50,6 +50,8 @@ ClientProgram& ClientFixture::MakeProgram() {
   };
   options.hooks.openUrl = [this](const wxString& url) { urls_.push_back(url); };
   options.hooks.endProgram = [this](int code) { ended_.push_back(code); };
+  options.hooks.isActive = [this](wxTopLevelWindow&) { return windowActive_; };
+  options.hooks.askAttention = [this](wxTopLevelWindow&, bool sound) { attentionAsks_.push_back(sound); };
   static std::atomic<int> programs{0};
   options.instanceName = folder_.filename().string() + "-" + std::to_string(programs++);
   options.pollScale = 30;

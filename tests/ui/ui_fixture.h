@@ -50,6 +50,8 @@ class ClientFixture : public ::testing::Test {
   std::vector<wxString> questions_;  // Yes/No questions asked, answered with answerYes_
   bool answerYes_ = true;
   std::vector<int> ended_;
+  bool windowActive_ = true;         // what the main window is told about itself
+  std::vector<bool> attentionAsks_;  // each request for the user's attention, with its sound or not
 };
 
 }  // namespace jiema::ui::testing

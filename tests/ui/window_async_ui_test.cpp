@@ -40,7 +40,7 @@ using WindowAsyncUiTest = ClientFixture;
 TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) {
   sim_.SetFaults({SlowFirst("/api/version/check")});
   MakeProgram();
-  milliseconds pause{};
+  WindowPause pause;
   InNextModal([&] {
     wxWindow* login = TopWindow("LoginWindow");
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "demo");
@@ -105,7 +105,7 @@ TEST_F(WindowAsyncUiTest, SpecifiedNumberRunKeepsTheWindowHandlingEvents) {
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
   Type(Control<wxTextCtrl>("编辑框指定号码"), "85260000001");
   sim_.SetFaults({SlowFirst("/api/get/phone", 1000)});
-  const milliseconds pause =
+  const WindowPause pause =
       LongestPauseDuring([&] { Click(Control<wxButton>("按钮获取指定号码")); });  // returns when the run ends
   ReportPause("specified-number run, rent 1 s slow", pause);
   NumberListView* list = Control<NumberListView>("超级列表框");

@@ -1,5 +1,6 @@
 // The main window's layout in the font in use, with fonts of different widths, at the default size and
 // made larger (Linux under a virtual display, the Windows build under wine).
+#include <wx/choice.h>
 #include <wx/fontenum.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
@@ -86,6 +87,40 @@ TEST(WindowLayoutTest, ListsAndStatusBarsGrowWithTheWindow) {
 
   window->Maximize();  // does nothing without a window manager; must keep the layout where it works
   VisitPages(*window);
+  ExpectLayoutFits(*window);
+  window->Destroy();
+  Settle();
+}
+
+// A search loads the project names after the window was built: a long one widens its box and, when
+// the row has no room left, the window; nothing is cut and nothing overlaps.
+TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
+  auto* window = new MainWindow("@support");
+  window->Show();
+  VisitPages(*window);
+  const wxSize before = window->GetSize();
+  auto* projects = window->controls().Get<wxChoice>("组合框项目选择");
+  ASSERT_NE(projects, nullptr);
+  const wxString longName =
+      Utf8("一个名字很长很长很长很长很长很长很长很长很长很长很长很长很长的项目（国际版）--12.50");
+  projects->Set(wxArrayString(1, &longName));
+  projects->SetSelection(0);
+  window->FitToChoices();
+  VisitPages(*window);
+  EXPECT_GT(projects->GetBestSize().x, projects->GetTextExtent(longName).x);
+  EXPECT_GE(projects->GetSize().x, projects->GetBestSize().x);
+  EXPECT_GT(window->GetSize().x, before.x);
+  EXPECT_EQ(window->GetMinSize(), window->GetSize());
+  ExpectLayoutFits(*window);
+
+  // Short names again: the box keeps at least its designed width and the window its size.
+  const wxString shortName = Utf8("微信--1.50");
+  projects->Set(wxArrayString(1, &shortName));
+  window->FitToChoices();
+  VisitPages(*window);
+  EXPECT_GE(projects->GetSize().x, 176);
+  EXPECT_LE(window->GetMinSize().x, window->GetSize().x);
+  EXPECT_EQ(window->GetMinSize().x, before.x);
   ExpectLayoutFits(*window);
   window->Destroy();
   Settle();

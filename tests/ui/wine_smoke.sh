@@ -6,6 +6,10 @@
 #     recharges and releases 300 rows, with the first request of each 3 s slow.
 # Exits 77 (skipped) when the Linux build of the simulated service is not there.
 #
+# JIEMA_SMOKE_DESKTOP=<width>x<height> runs step 2 inside a wine desktop of that size. Wine then
+# manages the windows itself; on the bare virtual display it waits up to 2 s for a window manager
+# every time a window is hidden (the login dialog's close), which the figures would otherwise show.
+#
 # Windows programs of one wine session share its desktop process, which stays bound to the X display
 # it first met; the window tests therefore get a prefix of their own (<prefix>-gui) whose session
 # starts on this run's virtual display and is ended with the run.
@@ -60,4 +64,11 @@ client_pid=
 echo "jiema.exe came up with its login window"
 
 # 2. Sign-in, rent, code, through the real windows.
-JIEMA_SMOKE_SERVICE=127.0.0.1:$port "$wine_run" "$prefix" "$smoke" --gtest_brief=1 </dev/null
+if [ -z "${JIEMA_SMOKE_DESKTOP:-}" ]; then
+  JIEMA_SMOKE_SERVICE=127.0.0.1:$port "$wine_run" "$prefix" "$smoke" --gtest_brief=1 </dev/null
+  exit
+fi
+# Wine's desktop does not pass the exit code on: the outcome is read from the test's own report.
+JIEMA_SMOKE_SERVICE=127.0.0.1:$port "$wine_run" "$prefix" explorer "/desktop=jiema-smoke,$JIEMA_SMOKE_DESKTOP" \
+  "Z:${smoke//\//\\}" --gtest_brief=1 </dev/null | tee "$work/smoke.out"
+grep -q '^\[  PASSED  \]' "$work/smoke.out" && ! grep -q '^\[  FAILED  \]' "$work/smoke.out"

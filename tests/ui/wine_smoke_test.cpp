@@ -61,7 +61,7 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
                 }));
   }
   bool loginShown = false;
-  std::chrono::milliseconds pause{};
+  WindowPause pause;
   InNextModal([&loginShown, &pause] {
     wxWindow* login = TopWindow("LoginWindow");
     loginShown = login != nullptr && login->IsShown();
