@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -287,6 +288,10 @@ void LatencyProxy::Impl::Close(Link* link) {
 }
 
 void LatencyProxy::Impl::Loop() {
+  // The link is not to wait for the CPU behind the service it leads to: one thread carries every
+  // connection, and when it queues behind the service's threads each chunk is late by as much.
+  // Raising the priority needs the privilege; without it the thread runs as it is.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
   epoll_event events[128];
   while (!stopping) {
     int timeoutMs = 100;
