@@ -118,13 +118,33 @@ void Pin(int cpu) {
   sched_setaffinity(0, sizeof(set), &set);
 }
 
+// The demo data with `stock` numbers in every country of panel two (the demo has 1,600 in all).
+std::string WithCountryStock(const std::string& data, int stock) {
+  std::string out;
+  std::string section;
+  std::size_t from = 0;
+  while (from < data.size()) {
+    std::size_t end = data.find('\n', from);
+    end = end == std::string::npos ? data.size() : end + 1;
+    std::string line = data.substr(from, end - from);
+    from = end;
+    if (line.starts_with("[")) {
+      section = line.substr(0, line.find(']') + 1);
+    } else if (section == "[countries]" && !line.starts_with("#") && line.rfind('|') != std::string::npos) {
+      line = line.substr(0, line.rfind('|')) + "| " + std::to_string(stock) + "\n";
+    }
+    out += line;
+  }
+  return out;
+}
+
 // The child: serves until the parent closes the pipe.
 int RunService(int portPipe, int stopPipe, const std::string& certFile, int delayMs, int numbers) {
   if (std::thread::hardware_concurrency() > 1) {
     Pin(1);
   }
-  // The demo data with a balance that pays for every number.
-  std::string data(jiema::sim::BuiltInDemoData());
+  // The demo data with stock and a balance for every number.
+  std::string data = WithCountryStock(std::string(jiema::sim::BuiltInDemoData()), numbers);
   const std::string demo = "demo | demo123 | demo@jiema.test | 100.00";
   data.replace(data.find(demo), demo.size(), "demo | demo123 | demo@jiema.test | 100000.00");
   char path[] = "/tmp/rental_bench_dataXXXXXX";
