@@ -12,6 +12,7 @@ import re
 import statistics
 import subprocess
 import sys
+import threading
 
 import cold_start
 
@@ -76,19 +77,34 @@ PANEL_TWO_RUNS = [
 ]
 
 
+def run_with_load(command):
+    """Runs command and samples the 1-minute load average every 2 s meanwhile: (stdout, samples)."""
+    samples = [os.getloadavg()[0]]
+    with subprocess.Popen(command, stdout=subprocess.PIPE, text=True) as child:
+        out = []
+        reader = threading.Thread(target=lambda: out.append(child.stdout.read()))
+        reader.start()
+        while child.poll() is None:
+            reader.join(2)
+            samples.append(os.getloadavg()[0])
+        reader.join()
+    if child.returncode != 0:
+        raise subprocess.CalledProcessError(child.returncode, command)
+    return "".join(out).strip(), samples
+
+
 def panel_two(bench_dir):
     path = os.path.join(bench_dir, "rental_panel_two_bench")
     if not os.access(path, os.X_OK):
         return None
     outputs = []
     for numbers, delay, goals, *journal in PANEL_TWO_RUNS:
-        log("rental_panel_two_bench %d numbers, %d ms each way (about a minute)" % (numbers, delay))
-        load = os.getloadavg()[0]
-        out = subprocess.run([path, str(numbers), str(delay), str(journal[0] if journal else 0)], check=True, capture_output=True,
-                             text=True).stdout.strip()
+        log("rental_panel_two_bench %d numbers, %d ms each way (one to two minutes)" % (numbers, delay))
+        out, load = run_with_load([path, str(numbers), str(delay), str(journal[0] if journal else 0)])
         # Pinning gives the bench a CPU but not to itself: other work on the machine shares it.
-        outputs.append(out + "\n  load average %.1f on %d CPUs at the start, %.1f at the end\n  (%s)"
-                       % (load, os.cpu_count(), os.getloadavg()[0], goals))
+        outputs.append(out + "\n  load average (1 min) on %d CPUs: %.1f at the start, %.1f mean and %.1f max "
+                       "during the run, %.1f at the end\n  (%s)"
+                       % (os.cpu_count(), load[0], statistics.mean(load), max(load), load[-1], goals))
     return "\n\n".join(outputs)
 
 
@@ -194,9 +210,11 @@ def main():
                   "below show the same on the loaded machine." % (fmt(cpu_ms, 1), fmt(cpu_ms / 3000 * 100, 2))]
 
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
-              "The simulated service runs with 1,536 workers and a 5 s keep-alive (it serves a kept "
-              "connection on one thread); the latency proxy (tools/latencyproxy) runs beside it on the "
-              "other CPU. The client is pinned to CPU 0 but does not have it to itself: other work on the "
+              "The simulated service runs in a child process on the other CPU with a worker per number "
+              "(at least 1,536; it serves a kept connection on one thread), a 5 s keep-alive and a 60 s "
+              "read time-out; the latency proxy (tools/latencyproxy) runs beside it. \"numbers the "
+              "service rented out\" comes from the service's ledger: beside the rows with a number it "
+              "shows whether a rent the client counts as failed was made all the same. The client is pinned to CPU 0 but does not have it to itself: other work on the "
               "shared machine runs on both CPUs. The load averages around each run count that work and "
               "the bench's own threads (a task thread per number, the service's workers).", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]

@@ -118,13 +118,33 @@ void Pin(int cpu) {
   sched_setaffinity(0, sizeof(set), &set);
 }
 
+// The demo data with `stock` numbers in every country of panel two (the demo has 1,600 in all).
+std::string WithCountryStock(const std::string& data, int stock) {
+  std::string out;
+  std::string section;
+  std::size_t from = 0;
+  while (from < data.size()) {
+    std::size_t end = data.find('\n', from);
+    end = end == std::string::npos ? data.size() : end + 1;
+    std::string line = data.substr(from, end - from);
+    from = end;
+    if (line.starts_with("[")) {
+      section = line.substr(0, line.find(']') + 1);
+    } else if (section == "[countries]" && !line.starts_with("#") && line.rfind('|') != std::string::npos) {
+      line = line.substr(0, line.rfind('|')) + "| " + std::to_string(stock) + "\n";
+    }
+    out += line;
+  }
+  return out;
+}
+
 // The child: serves until the parent closes the pipe.
-int RunService(int portPipe, int stopPipe, const std::string& certFile, int delayMs) {
+int RunService(int portPipe, int stopPipe, const std::string& certFile, int delayMs, int numbers) {
   if (std::thread::hardware_concurrency() > 1) {
     Pin(1);
   }
-  // The demo data with a balance that pays for every number.
-  std::string data(jiema::sim::BuiltInDemoData());
+  // The demo data with stock and a balance for every number.
+  std::string data = WithCountryStock(std::string(jiema::sim::BuiltInDemoData()), numbers);
   const std::string demo = "demo | demo123 | demo@jiema.test | 100.00";
   data.replace(data.find(demo), demo.size(), "demo | demo123 | demo@jiema.test | 100000.00");
   char path[] = "/tmp/rental_bench_dataXXXXXX";
@@ -139,9 +159,13 @@ int RunService(int portPipe, int stopPipe, const std::string& certFile, int dela
   options.https = true;
   options.certOut = certFile;
   // A worker per kept connection (the simulated service serves a connection on one thread while it
-  // is open), and an idle time-out longer than the client's reuse window, as common servers have.
-  options.threads = 1536;
+  // is open) with room for every number's at once, and an idle time-out longer than the client's
+  // reuse window, as common servers have. Common servers also wait up to a minute for the bytes of a
+  // request; the library's 5 s drop connections whose handshake or request is merely late while a
+  // thousand arrive at once on a busy CPU, and the bench would count the service's failures.
+  options.threads = std::max(1536, numbers + 512);
   options.keepAliveTimeoutS = 5;
+  options.readTimeoutS = 60;
   jiema::sim::Simulator simulator;
   int port = simulator.Start(options) ? simulator.HttpsPort() : 0;
   jiema::tools::LatencyProxy proxy;
@@ -158,6 +182,9 @@ int RunService(int portPipe, int stopPipe, const std::string& certFile, int dela
   while (read(stopPipe, &byte, 1) > 0) {
   }
   proxy.Stop();
+  // Set against the rows with a number: a rent the client counts as failed may still have been made.
+  std::printf("  numbers the service rented out: %zu\n", simulator.Ledger().size());
+  std::fflush(stdout);
   simulator.Stop();
   unlink(path);
   return 0;
@@ -188,7 +215,7 @@ int main(int argc, char** argv) {
   if (child == 0) {
     close(portPipe[0]);
     close(stopPipe[1]);
-    _exit(RunService(portPipe[1], stopPipe[0], certFile, delayMs));
+    _exit(RunService(portPipe[1], stopPipe[0], certFile, delayMs, count));
   }
   close(portPipe[1]);
   close(stopPipe[0]);
@@ -286,6 +313,7 @@ int main(int argc, char** argv) {
     journal.reset();
     std::filesystem::remove_all(journalFolder);
   }
+  std::fflush(stdout);
   close(stopPipe[1]);
   int statusCode = 0;
   waitpid(child, &statusCode, 0);

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ struct Direction {
 struct End {
   Link* link = nullptr;
   bool server = false;
+  bool watched = false;  // registered with epoll
 };
 
 struct Link {
@@ -156,35 +158,41 @@ void LatencyProxy::Impl::Accept() {
     link->clientEnd = End{link, false};
     link->serverEnd = End{link, true};
     links.insert(link);
-    epoll_event event{};
-    event.data.ptr = &link->clientEnd;
-    epoll_ctl(epoll, EPOLL_CTL_ADD, link->client, &event);
-    event.data.ptr = &link->serverEnd;
-    epoll_ctl(epoll, EPOLL_CTL_ADD, link->server, &event);
     Watch(*link);
   }
 }
 
 // Interest follows the state: read while little waits; write while a due chunk is blocked; the
-// server side first waits for its connection.
+// server side first waits for its connection. A socket with nothing to wait for leaves epoll: one
+// whose reading side has ended stays readable (end of stream) for as long as the link lives, which
+// is until the other peer closes too, and would wake the loop without pause.
 void LatencyProxy::Impl::Watch(Link& link) {
   auto interest = [](const Direction& reading, const Direction& writing, bool ready) {
-    std::uint32_t events = EPOLLRDHUP;
+    std::uint32_t events = 0;
     if (ready && !reading.readDone && reading.queued < kMaxQueued) {
-      events |= EPOLLIN;
+      events |= EPOLLIN | EPOLLRDHUP;
     }
     if (writing.blocked) {
       events |= EPOLLOUT;
     }
     return events;
   };
-  epoll_event event{};
-  event.data.ptr = &link.clientEnd;
-  event.events = interest(link.up, link.down, link.connected);
-  epoll_ctl(epoll, EPOLL_CTL_MOD, link.client, &event);
-  event.data.ptr = &link.serverEnd;
-  event.events = link.connected ? interest(link.down, link.up, true) : EPOLLOUT;
-  epoll_ctl(epoll, EPOLL_CTL_MOD, link.server, &event);
+  auto apply = [this](End& end, int fd, std::uint32_t events) {
+    epoll_event event{};
+    event.data.ptr = &end;
+    event.events = events;
+    if (events == 0) {
+      if (end.watched) {
+        epoll_ctl(epoll, EPOLL_CTL_DEL, fd, &event);
+        end.watched = false;
+      }
+      return;
+    }
+    epoll_ctl(epoll, end.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
+    end.watched = true;
+  };
+  apply(link.clientEnd, link.client, interest(link.up, link.down, link.connected));
+  apply(link.serverEnd, link.server, link.connected ? interest(link.down, link.up, true) : EPOLLOUT);
 }
 
 void LatencyProxy::Impl::Read(Direction& d) {
@@ -261,7 +269,8 @@ void LatencyProxy::Impl::OnEvent(Link& link, int fd, std::uint32_t events) {
   if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0 && !reading.readDone && link.connected) {
     Read(reading);
   }
-  if ((events & EPOLLOUT) != 0 && writing.blocked) {
+  // An error or hang-up while a write waits: the write fails and ends the link.
+  if ((events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0 && writing.blocked) {
     Write(writing);
   }
 }
@@ -279,6 +288,10 @@ void LatencyProxy::Impl::Close(Link* link) {
 }
 
 void LatencyProxy::Impl::Loop() {
+  // The link is not to wait for the CPU behind the service it leads to: one thread carries every
+  // connection, and when it queues behind the service's threads each chunk is late by as much.
+  // Raising the priority needs the privilege; without it the thread runs as it is.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
   epoll_event events[128];
   while (!stopping) {
     int timeoutMs = 100;

@@ -116,6 +116,7 @@ bool Simulator::Impl::Listen(Server& server, int wantedPort, int& bound, std::th
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server.set_keep_alive_timeout(opt.keepAliveTimeoutS);
   server.set_keep_alive_max_count(1000);
+  server.set_read_timeout(opt.readTimeoutS);
   server.set_tcp_nodelay(true);
   constexpr bool kTls = std::is_same_v<Server, HttpsListener>;
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, kTls); };

@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -127,3 +129,25 @@ void WriteReply(httplib::Response& res, const Reply& reply, const std::optional<
 }
 
 }  // namespace jiema::sim
+
+// The HTTP library waits for the next request on a kept-alive connection in 10 ms polls with a 1 ms
+// sleep between them: every idle connection wakes its thread about 90 times a second, and a thousand
+// clients that keep their connections (as the client does between polls) take the service's whole
+// CPU, so that handshakes and requests wait seconds for it and meet the read time-out. The library
+// calls this routine through its exported symbol, so the definition here takes its place in the
+// simulated service's programs: the same wait (readable, or the time-out), in one poll.
+namespace httplib::detail {
+
+bool keep_alive(int sock, long keepAliveTimeoutSec);  // NOLINT(readability-identifier-naming)
+
+bool keep_alive(int sock, long keepAliveTimeoutSec) {  // NOLINT(readability-identifier-naming)
+  pollfd pfd{sock, POLLIN, 0};
+  const long ms = keepAliveTimeoutSec > 0 ? keepAliveTimeoutSec * 1000 : 0;
+  int n = 0;
+  do {
+    n = poll(&pfd, 1, static_cast<int>(ms));
+  } while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+}  // namespace httplib::detail
