@@ -31,8 +31,8 @@ void MainBinding::Refresh() {
   RefreshTexts();
   RefreshChoices();
   RefreshStatusBars();
-  const bool codeOnOne = window_.panelOneList()->Show(rental_.models.one.list.Read());
-  const bool codeOnTwo = window_.panelTwoList()->Show(rental_.models.two.list.Read());
+  const bool codeOnOne = window_.panelOneList()->ShowRows(rental_.models.one.list.Read());
+  const bool codeOnTwo = window_.panelTwoList()->ShowRows(rental_.models.two.list.Read());
   if (codeOnOne || codeOnTwo) {
     window_.CodeArrived();
   }

@@ -64,7 +64,7 @@ void NumberListView::FitColumnsToWidth() {
   }
 }
 
-bool NumberListView::Show(NumberListModel::Snapshot snapshot) {
+bool NumberListView::ShowRows(NumberListModel::Snapshot snapshot) {
   const bool newList = snapshot.list != listId_;
   listId_ = snapshot.list;
   const std::size_t oldCount = newList ? 0 : rows_.size();

@@ -20,7 +20,7 @@ class NumberListView : public wxListCtrl {
 
   // Draws `snapshot`: new rows, changed cells, the row to scroll into view. True when a row got its
   // code in this round.
-  bool Show(NumberListModel::Snapshot snapshot);
+  bool ShowRows(NumberListModel::Snapshot snapshot);
 
   // The least width that shows every column's need without a horizontal scroll bar.
   int NeededWidth() const;

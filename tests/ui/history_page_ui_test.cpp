@@ -64,7 +64,7 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
     EXPECT_EQ(data.GetText(), numbers->CellText(0, what == 0 ? 2 : what == 1 ? 4 : 5));
   }
 
-  const auto csvFile = folder_ / "history.csv";
+  const auto csvFile = folder / "history.csv";
   ASSERT_TRUE(page->ExportCsv(wxString(csvFile.wstring())));
   std::ifstream in(csvFile, std::ios::binary);
   std::string csv(static_cast<std::size_t>(std::filesystem::file_size(csvFile)), '\0');
@@ -89,7 +89,7 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
 TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
   {
     journal::JournalStore store;
-    const std::u8string file = (folder_ / journal::JournalFileName()).u8string();
+    const std::u8string file = (folder / journal::JournalFileName()).u8string();
     ASSERT_TRUE(store.Open(std::string(file.begin(), file.end())));
     RentRecord record;
     record.platformId = 10;
@@ -102,7 +102,7 @@ TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
   }
   ASSERT_TRUE(StartAndLogin());
   ASSERT_TRUE(PumpUntil([&] {
-    for (const wxString& message : messages_) {
+    for (const wxString& message : messages) {
       if (message.StartsWith(
               Utf8("上次运行未正常结束，它留下的 1 个号码已释放：\n85261234567（WeChat）："))) {
         return true;

@@ -11,7 +11,7 @@ using LoginUiTest = ClientFixture;
 
 TEST_F(LoginUiTest, SignInShowsMainWindowWithAccountAndBalance) {
   ASSERT_TRUE(StartAndLogin());
-  ASSERT_NE(program_->mainWindow(), nullptr);
+  ASSERT_NE(program->mainWindow(), nullptr);
   EXPECT_TRUE(Main().IsShown());
   EXPECT_EQ(Main().GetTitle(), Utf8("telegram客服：@support"));
   // The program's own icon in the title bar, the small size included.
@@ -22,7 +22,7 @@ TEST_F(LoginUiTest, SignInShowsMainWindowWithAccountAndBalance) {
     EXPECT_EQ(StatusPart(bar, 2), Utf8("当前状态："));
     EXPECT_EQ(StatusPart(bar, 4), Utf8("失败数量："));
   }
-  EXPECT_TRUE(ended_.empty());
+  EXPECT_TRUE(ended.empty());
 }
 
 // The focus starts in the first empty box; Enter presses "登录" from any box.
@@ -44,7 +44,7 @@ TEST_F(LoginUiTest, EnterSignsInFromTheFirstEmptyBox) {
     enter.SetEventObject(password);
     login->GetEventHandler()->ProcessEvent(enter);
   });
-  ASSERT_TRUE(program_->Start());
+  ASSERT_TRUE(program->Start());
   EXPECT_TRUE(accountFocused);
   EXPECT_TRUE(passwordFocused);
   EXPECT_TRUE(Main().IsShown());
@@ -58,11 +58,11 @@ TEST_F(LoginUiTest, ClosingLoginWithoutTokenEndsBeforeMainWindow) {
     loginHasIcon = login->GetIcons().GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk();
     login->Close();
   });
-  EXPECT_FALSE(program_->Start());
+  EXPECT_FALSE(program->Start());
   EXPECT_TRUE(loginHasIcon);
-  EXPECT_EQ(program_->mainWindow(), nullptr);
-  ASSERT_EQ(ended_.size(), 1u);
-  EXPECT_EQ(ended_[0], 0);
+  EXPECT_EQ(program->mainWindow(), nullptr);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0], 0);
 }
 
 TEST_F(LoginUiTest, RefusedLoginShowsServiceMessageAndKeepsWindowOpen) {
@@ -78,11 +78,11 @@ TEST_F(LoginUiTest, RefusedLoginShowsServiceMessageAndKeepsWindowOpen) {
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
     ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
   });
-  ASSERT_TRUE(program_->Start());
+  ASSERT_TRUE(program->Start());
   EXPECT_TRUE(stillOpen);
-  ASSERT_FALSE(messages_.empty());
-  EXPECT_FALSE(messages_[0].empty());
-  EXPECT_EQ(messages_[0].Find(Utf8("成功")), wxNOT_FOUND);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[0].Find(Utf8("成功")), wxNOT_FOUND);
 }
 
 TEST_F(LoginUiTest, EmptyBoxesAskForAccountAndPassword) {
@@ -92,13 +92,13 @@ TEST_F(LoginUiTest, EmptyBoxesAskForAccountAndPassword) {
     ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
     dynamic_cast<wxDialog*>(login)->Close();
   });
-  EXPECT_FALSE(program_->Start());
+  EXPECT_FALSE(program->Start());
   EXPECT_TRUE(HasMessage("请输入账号或密码"));
 }
 
 TEST_F(LoginUiTest, NextStartShowsSavedCredentialsWithPasswordMasked) {
   ASSERT_TRUE(StartAndLogin());
-  program_.reset();
+  program.reset();
   MakeProgram();
   wxString account;
   wxString password;
@@ -111,7 +111,7 @@ TEST_F(LoginUiTest, NextStartShowsSavedCredentialsWithPasswordMasked) {
     style = box->GetWindowStyle();
     ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
   });
-  ASSERT_TRUE(program_->Start());
+  ASSERT_TRUE(program->Start());
   EXPECT_EQ(account, "demo");
   EXPECT_EQ(password, "demo123");
   EXPECT_NE(style & wxTE_PASSWORD, 0);
@@ -145,11 +145,11 @@ TEST_F(LoginUiTest, RegisterWindowResetsChecksAndRegisters) {
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "Secret1");
     ClickAndWait(ControlOf<wxButton>(login, "按钮1"));
   });
-  ASSERT_TRUE(program_->Start());
+  ASSERT_TRUE(program->Start());
   EXPECT_TRUE(HasMessage("密码不一致请核对后再输入"));
   EXPECT_EQ(afterReset, "");
   EXPECT_TRUE(HasMessage("注册成功，，账号：new@example.test"));
-  EXPECT_TRUE(ended_.empty());
+  EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(LoginUiTest, RefusedRegistrationShowsReplyAndEndsProgram) {
@@ -169,11 +169,11 @@ TEST_F(LoginUiTest, RefusedRegistrationShowsReplyAndEndsProgram) {
     Click(ControlOf<wxButton>(login, "按钮2"));
     dynamic_cast<wxDialog*>(login)->Close();
   });
-  EXPECT_FALSE(program_->Start());
-  ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_[0].Find(Utf8("注册成功")), wxNOT_FOUND);
-  ASSERT_FALSE(ended_.empty());
-  EXPECT_EQ(ended_[0], 0);
+  EXPECT_FALSE(program->Start());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0].Find(Utf8("注册成功")), wxNOT_FOUND);
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended[0], 0);
 }
 
 }  // namespace

@@ -114,12 +114,12 @@ TEST_F(MainWindowUiTest, ACodeArrivingWhileTheWindowIsInactiveAsksForAttention) 
   NumberListView* list = List("超级列表框");
   int rows = 0;
   for (const Case& c : cases) {
-    windowActive_ = c.active;
+    windowActive = c.active;
     Main().SetCodeSound(c.sound);
-    attentionAsks_.clear();
+    attentionAsks.clear();
     RentOnPanelOne("1");
     ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() > rows && !list->CellText(rows, 4).empty(); }));
-    EXPECT_EQ(attentionAsks_, c.asks) << "active " << c.active << ", sound " << c.sound;
+    EXPECT_EQ(attentionAsks, c.asks) << "active " << c.active << ", sound " << c.sound;
     ++rows;
   }
 }
@@ -144,7 +144,7 @@ TEST_F(MainWindowUiTest, CopyCommandsPutCellsOnClipboard) {
 }
 
 TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
-  sim_.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
+  sim.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
   RentOnPanelOne("2");
   NumberListView* list = List("超级列表框");
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(1, 3).StartsWith(Utf8("第[")); }));
@@ -154,14 +154,14 @@ TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
   slow.kind = sim::FaultKind::kStall;
   slow.at = {1};
   slow.ms = 500;
-  sim_.SetFaults({slow});
-  sim_.ClearRequestLog();
+  sim.SetFaults({slow});
+  sim.ClearRequestLog();
   Menu(3);  // 拉黑手机号
   Menu(3);  // chosen again while the first is under way: not sent twice
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(0, 3) == Utf8("拉黑成功"); }));
   PumpUntil([] { return false; }, std::chrono::milliseconds(500));  // time for a second one to go out
   int blacklists = 0;
-  for (const sim::LoggedRequest& request : sim_.RequestLog()) {
+  for (const sim::LoggedRequest& request : sim.RequestLog()) {
     blacklists += request.target.starts_with("/api/black/phone") ? 1 : 0;
   }
   EXPECT_EQ(blacklists, 1);
@@ -172,7 +172,7 @@ TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
 }
 
 TEST_F(MainWindowUiTest, ReleaseAllEmptiesTheList) {
-  sim_.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
+  sim.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
   RentOnPanelOne("2");
   Click(Control<wxButton>("按钮释放"));
   ASSERT_TRUE(PumpUntil([&] { return List("超级列表框")->GetItemCount() == 0; }));
@@ -203,9 +203,9 @@ TEST_F(MainWindowUiTest, RechargeThenBalanceRefreshOnClick) {
   ASSERT_TRUE(PumpUntil([&] { return StatusPart("状态条1", 1) == Utf8("余额:150.00"); }));
   Click(Control<wxButton>("按钮打开卡密网址"));
   Click(Control<wxButton>("按钮添加客服"));
-  ASSERT_EQ(urls_.size(), 2u);
-  EXPECT_EQ(urls_[0], "http://shop.example/cards");
-  EXPECT_EQ(urls_[1], "http://support.example/chat");
+  ASSERT_EQ(urls.size(), 2u);
+  EXPECT_EQ(urls[0], "http://shop.example/cards");
+  EXPECT_EQ(urls[1], "http://support.example/chat");
 }
 
 }  // namespace

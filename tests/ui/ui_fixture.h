@@ -34,24 +34,24 @@ class ClientFixture : public ::testing::Test {
   // Starts it and signs in as `user` through the login dialog; true when the main window came up.
   bool StartAndLogin(const std::string& user = "demo", const std::string& password = "demo123");
 
-  MainWindow& Main() { return *program_->mainWindow(); }
+  MainWindow& Main() { return *program->mainWindow(); }
   template <typename T>
   T* Control(const char* name) {
-    return ControlOf<T>(program_->mainWindow(), name);
+    return ControlOf<T>(program->mainWindow(), name);
   }
   wxString StatusPart(const char* bar, int part) { return Control<wxStatusBar>(bar)->GetStatusText(part); }
   bool HasMessage(const std::string& utf8) const;
 
-  sim::Simulator sim_;
-  std::filesystem::path folder_;
-  std::unique_ptr<ClientProgram> program_;
-  std::vector<wxString> messages_;
-  std::vector<wxString> urls_;
-  std::vector<wxString> questions_;  // Yes/No questions asked, answered with answerYes_
-  bool answerYes_ = true;
-  std::vector<int> ended_;
-  bool windowActive_ = true;         // what the main window is told about itself
-  std::vector<bool> attentionAsks_;  // each request for the user's attention, with its sound or not
+  sim::Simulator sim;
+  std::filesystem::path folder;
+  std::unique_ptr<ClientProgram> program;
+  std::vector<wxString> messages;
+  std::vector<wxString> urls;
+  std::vector<wxString> questions;  // Yes/No questions asked, answered with answerYes_
+  bool answerYes = true;
+  std::vector<int> ended;
+  bool windowActive = true;         // what the main window is told about itself
+  std::vector<bool> attentionAsks;  // each request for the user's attention, with its sound or not
 };
 
 }  // namespace jiema::ui::testing

@@ -38,7 +38,7 @@ int RequestsTo(const sim::Simulator& sim, const char* path) {
 using WindowAsyncUiTest = ClientFixture;
 
 TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) {
-  sim_.SetFaults({SlowFirst("/api/version/check")});
+  sim.SetFaults({SlowFirst("/api/version/check")});
   MakeProgram();
   WindowPause pause;
   InNextModal([&] {
@@ -47,10 +47,10 @@ TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) 
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
     pause = LongestPauseDuring([login] { ClickAndWait(ControlOf<wxButton>(login, "按钮1")); });
   });
-  ASSERT_TRUE(program_->Start());
+  ASSERT_TRUE(program->Start());
   ReportPause("login, service 3 s slow", pause);
 
-  sim_.SetFaults({SlowFirst("/api/project")});
+  sim.SetFaults({SlowFirst("/api/project")});
   bool done = false;
   pause = LongestPauseDuring([&] { done = ClickAndWait(Control<wxButton>("按钮搜索")); });
   ReportPause("search, service 3 s slow", pause);
@@ -59,44 +59,44 @@ TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) 
 
   Main().tabs()->SetSelection(2);
   Type(Control<wxTextCtrl>("编辑框卡密"), "JM-DEMO-0001-A7K2");
-  sim_.SetFaults({SlowFirst("/api/recharge")});
+  sim.SetFaults({SlowFirst("/api/recharge")});
   pause = LongestPauseDuring([&] { done = ClickAndWait(Control<wxButton>("按钮充值")); });
   ReportPause("recharge, service 3 s slow", pause);
   ASSERT_TRUE(done);
   EXPECT_TRUE(HasMessage("充值成功"));
 
   Main().tabs()->SetSelection(0);
-  NumberListModel& list = program_->objects().models().one.list;
+  NumberListModel& list = program->objects().models().one.list;
   for (int i = 0; i < 300; ++i) {
     NumberRowCells cells;
     cells[kColumnPhone] = std::to_string(85260000000LL + i);
     list.AppendRow(std::move(cells));
   }
-  sim_.ClearRequestLog();
-  sim_.SetFaults({SlowFirst("/api/cancel/phone")});
+  sim.ClearRequestLog();
+  sim.SetFaults({SlowFirst("/api/cancel/phone")});
   pause = LongestPauseDuring(
       [&] { done = ClickAndWait(Control<wxButton>("按钮释放"), std::chrono::seconds(60)); });
   ReportPause("release-all of 300 rows, first release 3 s slow", pause);
   ASSERT_TRUE(done);
   EXPECT_EQ(list.RowCount(), 0);
-  EXPECT_EQ(RequestsTo(sim_, "/api/cancel/phone"), 300);
+  EXPECT_EQ(RequestsTo(sim, "/api/cancel/phone"), 300);
 }
 
 // While an action's request is under way its button is greyed out and nothing else is held up.
 TEST_F(WindowAsyncUiTest, TheOwnButtonIsGreyedOutWhileItsRequestRuns) {
   ASSERT_TRUE(StartAndLogin());
-  sim_.ClearRequestLog();
-  sim_.SetFaults({SlowFirst("/api/project", 1000)});
+  sim.ClearRequestLog();
+  sim.SetFaults({SlowFirst("/api/project", 1000)});
   auto* search = Control<wxButton>("按钮搜索");
   Click(search);
   EXPECT_FALSE(search->IsEnabled());
   Click(search);  // ignored while greyed out
   Main().tabs()->SetSelection(2);
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮添加客服")));
-  EXPECT_EQ(urls_.size(), 1u);
+  EXPECT_EQ(urls.size(), 1u);
   ASSERT_TRUE(PumpUntil([&] { return search->IsEnabled(); }));
   EXPECT_GT(Control<wxChoice>("组合框项目选择")->GetCount(), 0u);
-  EXPECT_EQ(RequestsTo(sim_, "/api/project"), 1);
+  EXPECT_EQ(RequestsTo(sim, "/api/project"), 1);
 }
 
 // The specified-number run stays on the window thread; its requests go out while the window pumps.
@@ -104,7 +104,7 @@ TEST_F(WindowAsyncUiTest, SpecifiedNumberRunKeepsTheWindowHandlingEvents) {
   ASSERT_TRUE(StartAndLogin());
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
   Type(Control<wxTextCtrl>("编辑框指定号码"), "85260000001");
-  sim_.SetFaults({SlowFirst("/api/get/phone", 1000)});
+  sim.SetFaults({SlowFirst("/api/get/phone", 1000)});
   const WindowPause pause =
       LongestPauseDuring([&] { Click(Control<wxButton>("按钮获取指定号码")); });  // returns when the run ends
   ReportPause("specified-number run, rent 1 s slow", pause);
@@ -120,13 +120,13 @@ TEST_F(WindowAsyncUiTest, CountBoxesKeepDigitsAndLargeCountsAskFirst) {
   for (const auto& [pasted, kept] : pastes) {
     Type(one, pasted);  // a paste replaces the text the same way
     EXPECT_EQ(one->GetValue(), kept) << pasted;
-    EXPECT_EQ(program_->objects().models().one.count.Text(), kept) << pasted;
+    EXPECT_EQ(program->objects().models().one.count.Text(), kept) << pasted;
   }
   Click(Control<wxButton>("按钮取号"));  // empty: told, nothing rented
   EXPECT_TRUE(PumpUntil([&] { return HasMessage("取号数量必须是 1 到 5 位的数字。"); }));
 
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
-  answerYes_ = false;
+  answerYes = false;
   Type(one, "60");
   Click(Control<wxButton>("按钮取号"));
   Main().tabs()->SetSelection(1);
@@ -135,15 +135,15 @@ TEST_F(WindowAsyncUiTest, CountBoxesKeepDigitsAndLargeCountsAskFirst) {
   ASSERT_TRUE(PumpUntil([&] { return projects->GetCount() > 0; }));
   Type(Control<wxTextCtrl>("编辑框线程1"), "60");
   Click(Control<wxButton>("按钮取号1"));
-  ASSERT_EQ(questions_.size(), 2u);
-  EXPECT_EQ(questions_[0], Utf8("将租用 60 个号码，确定继续吗？"));
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0], Utf8("将租用 60 个号码，确定继续吗？"));
   PumpUntil([] { return false; }, milliseconds(300));
   EXPECT_EQ(Control<NumberListView>("超级列表框")->GetItemCount(), 0);
   EXPECT_EQ(Control<NumberListView>("超级列表框1")->GetItemCount(), 0);
 }
 
 TEST_F(WindowAsyncUiTest, ClosingGivesTheNumbersBackBehindAProgressBox) {
-  sim_.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
+  sim.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
   ASSERT_TRUE(StartAndLogin());
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
   Type(Control<wxTextCtrl>("编辑框线程"), "2");
@@ -151,17 +151,17 @@ TEST_F(WindowAsyncUiTest, ClosingGivesTheNumbersBackBehindAProgressBox) {
   NumberListView* list = Control<NumberListView>("超级列表框");
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2; }));
-  sim_.SetFaults({SlowFirst("/api/cancel/phone", 1000)});
+  sim.SetFaults({SlowFirst("/api/cancel/phone", 1000)});
   EXPECT_FALSE(Main().Close());  // the window stays while the numbers are given back
-  ASSERT_NE(program_->binding(), nullptr);
-  EXPECT_TRUE(program_->binding()->releasingAtExit());
+  ASSERT_NE(program->binding(), nullptr);
+  EXPECT_TRUE(program->binding()->releasingAtExit());
   EXPECT_FALSE(Main().Close());  // a second close cannot cut the release short
   ASSERT_TRUE(PumpUntil([&] {
-    MainWindow* main = program_->mainWindow();
+    MainWindow* main = program->mainWindow();
     return main == nullptr || wxPendingDelete.Member(main);  // destroyed, or about to be
   }));
   int released = 0;
-  for (const sim::OrderRecord& order : sim_.Ledger()) {
+  for (const sim::OrderRecord& order : sim.Ledger()) {
     released += order.state == sim::OrderState::kReleased ? 1 : 0;
   }
   EXPECT_EQ(released, 2);

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     }
   }
   wxApp::SetInstance(new TourApp);
-  int wx_argc = 1;
-  if (!wxEntryStart(wx_argc, argv) || !wxTheApp->CallOnInit()) {
+  int wxArgc = 1;
+  if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "jiema-tour: no display (run it under xvfb-run)\n");
     return 2;
   }
