@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -106,8 +108,17 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   ASSERT_TRUE(done);
   EXPECT_EQ(rows.RowCount(), 0);
   program.reset();
-  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-  std::filesystem::remove_all(folder);
+  // The main window is deleted at the next idle time, and with it the history's connection to the
+  // journal; Windows does not remove a file that is still open.
+  std::error_code removed;
+  PumpUntil(
+      [&] {
+        wxTheApp->ProcessIdle();
+        std::filesystem::remove_all(folder, removed);
+        return !removed;
+      },
+      std::chrono::seconds(5));
+  EXPECT_FALSE(removed) << removed.message();
 }
 
 }  // namespace
