@@ -32,6 +32,8 @@ class RowCommandQueueTest : public PanelRunsTest {
   ~RowCommandQueueTest() override {
     Open();
     AllEnded();
+    // The rig's own end gives the rows' numbers back after this object is gone.
+    numbers.rowRequestAnswering = nullptr;
   }
 
   RowPick Pick(int row) {
