@@ -3,6 +3,7 @@
 
 #include "sim_fixture.h"
 #include "text_util.h"
+#include "transport.h"
 
 namespace jiema::sim::testing {
 namespace {
@@ -70,6 +71,15 @@ TEST_F(ControlTest, RequestLogKeepsTheBytesAsReceived) {
       << res->body;
   EXPECT_EQ(res->body.find("__sim"), std::string::npos);
   EXPECT_EQ(sim_.RequestLog().size(), 2u);
+}
+
+// The service replaces the library's busy wait between kept-alive requests; if a library version stops
+// calling the replacement, a thousand kept connections take the service's CPU again.
+TEST_F(ControlTest, KeptAliveConnectionsWaitInTheServicesOwnWait) {
+  const std::uint64_t before = KeepAliveWaits();
+  ASSERT_TRUE(Get("/api/version/check"));
+  ASSERT_TRUE(Get("/api/version/check"));
+  EXPECT_GT(KeepAliveWaits(), before);
 }
 
 TEST_F(ControlTest, HttpsListenerServesTheSameApiWithItsOwnCertificate) {

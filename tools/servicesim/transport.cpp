@@ -6,12 +6,16 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 
 namespace jiema::sim {
 namespace {
+
+std::atomic<std::uint64_t> gKeepAliveWaits{0};
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 
@@ -128,6 +132,10 @@ void WriteReply(httplib::Response& res, const Reply& reply, const std::optional<
   }
 }
 
+std::uint64_t KeepAliveWaits() {
+  return gKeepAliveWaits.load();
+}
+
 }  // namespace jiema::sim
 
 // The HTTP library waits for the next request on a kept-alive connection in 10 ms polls with a 1 ms
@@ -141,6 +149,7 @@ namespace httplib::detail {
 bool keep_alive(int sock, long keepAliveTimeoutSec);  // NOLINT(readability-identifier-naming)
 
 bool keep_alive(int sock, long keepAliveTimeoutSec) {  // NOLINT(readability-identifier-naming)
+  jiema::sim::gKeepAliveWaits.fetch_add(1);
   pollfd pfd{sock, POLLIN, 0};
   const long ms = keepAliveTimeoutSec > 0 ? keepAliveTimeoutSec * 1000 : 0;
   int n = 0;

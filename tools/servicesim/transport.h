@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -33,5 +34,11 @@ bool ResetConnection(const httplib::Request& req);
 // Puts `reply` into `res`, shaped by `fault` (stall and reset have been dealt with by the caller).
 void WriteReply(httplib::Response& res, const Reply& reply, const std::optional<FaultDecision>& fault,
                 StopSignal& stop);
+
+// How many times the HTTP library has waited for the next request on a kept-alive connection through
+// the service's own wait (transport.cpp). The replacement works only while the library calls the
+// routine through its exported symbol; a test checks that it still does, since a library that
+// inlines it would bring back the busy wait without a word.
+std::uint64_t KeepAliveWaits();
 
 }  // namespace jiema::sim
