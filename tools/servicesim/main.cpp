@@ -30,6 +30,7 @@ Simulated number-rental service for the jiema client (tests and demo).
                          [:limit=N][:ms=N][:process=0|1]; PATH an endpoint path or *; KIND one of
                          http500 stall reset truncate garbage nul trickle
   --threads N            worker threads per listener (default 64)
+  --read-timeout S       drop a connection whose peer sends nothing for S seconds (default 5)
   --help                 this text
 
 Demo account: demo / demo123 (more accounts and card keys in the data file).
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
       opt.faults.push_back(rule);
     } else if (a == "--threads") {
       ok = ToInt(v, n) && n > 0 && n <= 1024, opt.threads = static_cast<int>(n);
+    } else if (a == "--read-timeout") {
+      ok = ToInt(v, n) && n > 0 && n <= 86'400, opt.readTimeoutS = static_cast<int>(n);
     } else {
       std::fprintf(stderr, "jiema-servicesim: unknown option %s (see --help)\n", a.c_str());
       return 2;
