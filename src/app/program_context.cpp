@@ -10,8 +10,8 @@ namespace jiema {
 std::unique_ptr<AppContext> CreateProgramContext() {
   Settings settings = LoadSettings(SettingsFile());
   SetHttpLimits({settings.MaxReplyBytes, HttpLimits{}.totalDeadlineMs});
-  // A file that cannot be read adds nothing: the service's certificate then fails its check, as
-  // any untrusted one does.
+  // A file that cannot be read adds nothing: only the system's certificates are trusted, and a
+  // service signed by a private authority fails the check. The user is told (CaFileProblem).
   platform::SetAdditionalTrustedCaFile(settings.CaFile);
   return std::make_unique<AppContext>(std::move(settings), SystemHttpRoutines(), ProgramConfigFolder());
 }

@@ -151,10 +151,6 @@ bool SendsSecretsInClear(std::string_view apiBaseUrl) {
   return !(host.starts_with("127.") && parts == 3 && digits);
 }
 
-std::string SecretsInClearStatusText() {
-  return Local("当前状态：接口地址不是https，密码与令牌以明文传输");
-}
-
 Settings LoadSettings(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {

@@ -50,7 +50,4 @@ Settings ParseSettings(std::string_view utf8Text);
 // where nothing leaves the machine.
 bool SendsSecretsInClear(std::string_view apiBaseUrl);
 
-// The one-time warning of the windows about it (status-bar part 2, code page 936).
-std::string SecretsInClearStatusText();
-
 }  // namespace jiema

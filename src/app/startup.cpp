@@ -5,6 +5,7 @@
 #include "app/balance_and_recharge.h"
 #include "app/local_text.h"
 #include "app/single_instance.h"
+#include "app/start_notices.h"
 #include "platform/process_control.h"
 
 namespace jiema {
@@ -38,11 +39,13 @@ bool StartupController::OnMainWindowCreated() {
   if (!EnsureSingleInstance(hooks_.instanceName, Local("请勿重复开启"), ui_)) {
     return false;
   }
+  // Said once, here: the first run writes over it.
+  const std::string notices = StartNoticeStatusText(StartNotices(context_));
   for (const auto bar : {BalanceAndRecharge::kPanelOneStatusBar, BalanceAndRecharge::kPanelTwoStatusBar}) {
     ui_.SetStatusText(WindowId::kMain, bar, 0, AccountStatusText());
     ui_.SetStatusText(WindowId::kMain, bar, 1, BalanceStatusText());
-    if (SendsSecretsInClear(context_.settings().ApiBaseUrl)) {
-      ui_.SetStatusText(WindowId::kMain, bar, 2, SecretsInClearStatusText());  // until a run writes there
+    if (!notices.empty()) {
+      ui_.SetStatusText(WindowId::kMain, bar, 2, notices);
     }
   }
   return true;

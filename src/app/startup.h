@@ -24,8 +24,9 @@ class StartupController {
   StartupController(AppContext& context, UiPort& ui, StartupHooks hooks);
 
   // The creation handler of MainWindow, before the window is shown: skin, affinity mask 1, the modal
-  // login, the single-instance guard, the status bars. Returns false when the program ends instead
-  // (login window closed without a token, or another copy running); the port has been told to end.
+  // login, the single-instance guard, the status bars (part 2: the start's notices, StartNotices).
+  // Returns false when the program ends instead (login window closed without a token, or another
+  // copy running); the port has been told to end.
   bool OnMainWindowCreated();
 
   // The texts of status-bar parts 0 and 1 right after login.

@@ -9,11 +9,11 @@
 #include "app/credential_store.h"
 #include "app/local_text.h"
 #include "app/register_window.h"
+#include "app/start_notices.h"
 #include "client.h"
 #include "commands.h"
 #include "output.h"
 #include "platform/console.h"
-#include "platform/profile_file.h"
 
 namespace jiema::cli {
 namespace {
@@ -115,7 +115,7 @@ int RunLogin(const ParsedCommand& command) {
   const std::string file = PathText(client.app().credentials().file());
   const SavedCredentials saved = client.app().credentials().Load();
   if (saved.account.empty() || saved.password != Local(*password)) {
-    const std::string why = PrepareConfigFolder(client.app().credentials().file().parent_path());
+    const std::string why = ConfigFolderProblem(client.app().credentials());
     WriteErr("jiema-cli: the credentials could not be saved in " + file + (why.empty() ? "" : ": " + why) +
              "\n");
   } else {

@@ -4,6 +4,7 @@
 
 #include "app/login_window.h"
 #include "app/settings.h"
+#include "app/start_notices.h"
 #include "app/version_gate.h"
 #include "journal/history.h"
 #include "output.h"
@@ -11,7 +12,11 @@
 
 namespace jiema::cli {
 
-Client::Client() : app_(CreateProgramContext()) {}
+Client::Client() : app_(CreateProgramContext()) {
+  if (const std::string why = CaFileProblem(app_->settings()); !why.empty()) {
+    ErrorLine("warning: " + why + ": only the system's certificates are trusted");
+  }
+}
 
 bool Client::SignIn(const std::optional<std::string>& account, const std::optional<std::string>& password) {
   const std::string& api = app_->settings().ApiBaseUrl;
