@@ -211,6 +211,22 @@ TEST_F(CliAgainstService, APlainHttpServiceIsNamedOnceBeforeThePasswordIsSent) {
   EXPECT_EQ(remote.err.find(warning, first + 1), std::string::npos) << remote.err;  // once
 }
 
+// What keeps a setting or the saved account from being used is named, with the path to look at.
+TEST_F(CliAgainstService, WhatCannotBeUsedIsNamedWithItsPath) {
+  const auto missing = ConfigFolder().parent_path().parent_path() / "missing.pem";
+  std::ofstream(environment["JIEMA_SETTINGS"], std::ios::app) << "CaFile = " << missing.string() << "\n";
+  std::filesystem::create_directories(ConfigFolder().parent_path());
+  std::ofstream(ConfigFolder()) << "not a folder";
+  const Result login = Run({"login", "--user", "demo", "--password", "demo123"});
+  EXPECT_EQ(login.code, 0) << login.err;  // signed in all the same (plain http on this machine)
+  const std::string warning = "the certificate file " + missing.string() + " (CaFile) cannot be read";
+  const auto first = login.err.find(warning);
+  EXPECT_NE(first, std::string::npos) << login.err;
+  EXPECT_EQ(login.err.find(warning, first + 1), std::string::npos) << login.err;  // once
+  EXPECT_NE(login.err.find("could not be saved"), std::string::npos) << login.err;
+  EXPECT_NE(login.err.find(ConfigFolder().string() + " is no folder"), std::string::npos) << login.err;
+}
+
 TEST_F(CliAgainstService, RechargeTopsUpOnceAndShowsTheNewBalance) {
   LogIn();
   const Result first = Run({"recharge", "JM-DEMO-0004-T8WD", "--json"});

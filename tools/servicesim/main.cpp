@@ -30,7 +30,7 @@ Simulated number-rental service for the jiema client (tests and demo).
                          [:limit=N][:ms=N][:process=0|1]; PATH an endpoint path or *; KIND one of
                          http500 stall reset truncate garbage nul trickle
   --threads N            worker threads per listener (default 64)
-  --read-timeout S       drop a connection whose peer sends nothing for S seconds (default 5)
+  --read-timeout S       give up on a request whose bytes stop for S seconds (default 5)
   --help                 this text
 
 Demo account: demo / demo123 (more accounts and card keys in the data file).

@@ -97,7 +97,7 @@ struct Options {
   std::vector<FaultRule> faults;
   int threads = 64;                     // worker threads of each listener
   int keepAliveTimeoutS = 2;            // idle keep-alive connections are closed after this
-  int readTimeoutS = 5;                 // a connection is dropped when its peer sends nothing for this
+  int readTimeoutS = 5;                 // a request whose bytes stop for this long gets 400, then a close
   std::size_t requestLogLimit = 20000;  // the oldest entries are dropped beyond this
 };
 
