@@ -25,11 +25,12 @@ std::string CaFileProblem(const Settings& settings) {
   std::error_code error;
   bool readable = std::filesystem::is_regular_file(file, error);
   if (readable) {
+    // The first bytes tell: this runs on the window thread, and what the file holds is the
+    // transport's to judge.
     std::ifstream in(file, std::ios::binary);
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer)) {
-    }
-    readable = in.eof() && !in.bad();
+    char buffer[512];
+    in.read(buffer, sizeof buffer);
+    readable = in.gcount() > 0 || (in.eof() && !in.bad());
   }
   return readable ? std::string() : "the certificate file " + settings.CaFile + " (CaFile) cannot be read";
 }
