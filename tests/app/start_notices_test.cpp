@@ -14,7 +14,7 @@ TEST(StartNotices, CaFileProblemNamesAnUnreadableFile) {
   // A name in Chinese: the setting is UTF-8, which is not the file API's code page everywhere.
   const std::filesystem::path readable = folder.path() / std::filesystem::path(u8"证书.pem");
   std::ofstream(readable) << "-----BEGIN CERTIFICATE-----\n";
-  const auto Utf8 = [](const std::filesystem::path& path) {
+  const auto utf8 = [](const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
   };
@@ -23,10 +23,10 @@ TEST(StartNotices, CaFileProblemNamesAnUnreadableFile) {
     bool told;
   } const cases[] = {
       {"", false},  // unset: the system's certificates only
-      {Utf8(readable), false},
-      {Utf8(folder.path() / "missing.pem"), true},
-      {Utf8(folder.path()), true},                 // a folder is no certificate file
-      {Utf8(folder.path() / u8"缺少.pem"), true},  // named as set, in UTF-8
+      {utf8(readable), false},
+      {utf8(folder.path() / "missing.pem"), true},
+      {utf8(folder.path()), true},                 // a folder is no certificate file
+      {utf8(folder.path() / u8"缺少.pem"), true},  // named as set, in UTF-8
   };
   for (const Case& c : cases) {
     Settings settings = DefaultSettings();
