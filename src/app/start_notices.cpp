@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/local_text.h"
+#include "platform/http_transport.h"
 #include "platform/profile_file.h"
 
 namespace jiema {
@@ -14,8 +15,8 @@ std::string ConfigFolderProblem(const CredentialStore& credentials) {
   return PrepareConfigFolder(credentials.folder());
 }
 
-std::string CaFileProblem(const Settings& settings) {
-  if (settings.CaFile.empty()) {
+std::string CaFileProblem(const Settings& settings, std::string_view caFileTaken) {
+  if (settings.CaFile.empty() || settings.CaFile == caFileTaken) {
     return {};
   }
   // The setting is UTF-8 on every system; a plain std::string path would be read in the ANSI code
@@ -32,7 +33,8 @@ std::string CaFileProblem(const Settings& settings) {
     in.read(buffer, sizeof buffer);
     readable = in.gcount() > 0 || (in.eof() && !in.bad());
   }
-  return readable ? std::string() : "the certificate file " + settings.CaFile + " (CaFile) cannot be read";
+  return "the certificate file " + settings.CaFile + " (CaFile) " +
+         (readable ? "holds no certificate that could be taken" : "cannot be read");
 }
 
 std::vector<std::string> StartNotices(const AppContext& context) {
@@ -43,7 +45,8 @@ std::vector<std::string> StartNotices(const AppContext& context) {
   if (const std::string why = ConfigFolderProblem(context.credentials()); !why.empty()) {
     notices.push_back(Local("配置文件夹不可用，账号与密码不会保存：") + Local(why));
   }
-  if (const std::string why = CaFileProblem(context.settings()); !why.empty()) {
+  if (const std::string why = CaFileProblem(context.settings(), platform::AdditionalTrustedCaFile());
+      !why.empty()) {
     notices.push_back(Local("证书文件未加入信任，只信任系统的证书：") + Local(why));
   }
   return notices;

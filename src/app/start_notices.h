@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/credential_store.h"
@@ -19,9 +20,11 @@ class AppContext;
 // read nor written.
 std::string ConfigFolderProblem(const CredentialStore& credentials);
 
-// The empty text when `CaFile` is unset or its file can be read, else why not (English, naming the
-// file). Such a file adds no certificate: only the system's own are trusted then.
-std::string CaFileProblem(const Settings& settings);
+// The empty text when `CaFile` is unset or is the file the request routines took (`caFileTaken`,
+// see platform::AdditionalTrustedCaFile), else why not (English, naming the file): it cannot be
+// read, or it holds no certificate they could take (or the system takes none). Such a file adds no
+// certificate: only the system's own are trusted then.
+std::string CaFileProblem(const Settings& settings, std::string_view caFileTaken);
 
 // The windows' notices for `context`, code page 936, in the order shown: a service address that is
 // not https, the configuration folder refused, the certificate file unreadable. Checks the folder

@@ -104,4 +104,8 @@ std::unique_ptr<HttpObjectTransport> CreateHttpObjectTransport();
 // False where the platform offers no per-process trust (Windows trusts its certificate stores only).
 bool SetAdditionalTrustedCaFile(const std::string& pemPath);
 
+// The file whose certificates are trusted besides the system's: the last one taken by
+// SetAdditionalTrustedCaFile; empty when none was (or where the platform takes none).
+std::string AdditionalTrustedCaFile();
+
 }  // namespace jiema::platform

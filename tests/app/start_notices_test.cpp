@@ -7,9 +7,9 @@
 namespace jiema {
 namespace {
 
-// A certificate file that cannot be read must be named, whatever keeps it from being read; one that
-// can be read is no fault, whatever its name.
-TEST(StartNotices, CaFileProblemNamesAnUnreadableFile) {
+// A certificate file the request routines did not take must be named, with why: it cannot be read
+// (whatever keeps it from being read), or it held nothing they could take.
+TEST(StartNotices, CaFileProblemNamesAFileThatWasNotTaken) {
   testing::TempFolder folder;
   // A name in Chinese: the setting is UTF-8, which is not the file API's code page everywhere.
   const std::filesystem::path readable = folder.path() / std::filesystem::path(u8"证书.pem");
@@ -18,25 +18,25 @@ TEST(StartNotices, CaFileProblemNamesAnUnreadableFile) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
   };
+  const std::string unread = " (CaFile) cannot be read";
+  const std::string unused = " (CaFile) holds no certificate that could be taken";
   struct Case {
     std::string caFile;
-    bool told;
+    std::string taken;
+    std::string why;  // after "the certificate file <caFile>"; empty: nothing to tell
   } const cases[] = {
-      {"", false},  // unset: the system's certificates only
-      {utf8(readable), false},
-      {utf8(folder.path() / "missing.pem"), true},
-      {utf8(folder.path()), true},                 // a folder is no certificate file
-      {utf8(folder.path() / u8"缺少.pem"), true},  // named as set, in UTF-8
+      {"", "", ""},  // unset: the system's certificates only
+      {utf8(readable), utf8(readable), ""},
+      {utf8(readable), "", unused},  // no certificate in it, or a system that takes none
+      {utf8(folder.path() / "missing.pem"), "", unread},
+      {utf8(folder.path()), "", unread},                 // a folder is no certificate file
+      {utf8(folder.path() / u8"缺少.pem"), "", unread},  // named as set, in UTF-8
   };
   for (const Case& c : cases) {
     Settings settings = DefaultSettings();
     settings.CaFile = c.caFile;
-    const std::string why = CaFileProblem(settings);
-    if (c.told) {
-      EXPECT_EQ(why, "the certificate file " + c.caFile + " (CaFile) cannot be read");
-    } else {
-      EXPECT_EQ(why, "") << c.caFile;
-    }
+    const std::string why = CaFileProblem(settings, c.taken);
+    EXPECT_EQ(why, c.why.empty() ? "" : "the certificate file " + c.caFile + c.why) << c.caFile;
   }
 }
 

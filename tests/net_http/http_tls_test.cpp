@@ -52,12 +52,17 @@ TEST(HttpTls, CertificateFromATrustedCaPasses) {
   TlsServer server(kCerts + "/server.pem", kCerts + "/server.key");
   EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");  // the test CA is not trusted yet
   ASSERT_TRUE(platform::SetAdditionalTrustedCaFile(kCerts + "/ca.pem"));
+  // A file without a certificate is not taken and leaves the trust as it was; the start-up notice
+  // compares the setting with the file taken.
+  EXPECT_FALSE(platform::SetAdditionalTrustedCaFile(kCerts + "/server.key"));
+  EXPECT_EQ(platform::AdditionalTrustedCaFile(), kCerts + "/ca.pem");
   int status = 0;
   EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "secure:a=1");
   EXPECT_EQ(HttpObjectFetch({.url = server.Url(), .method = 1, .body = "b=2", .status = &status}),
             "secure:b=2");
   EXPECT_EQ(status, 200);
   platform::SetAdditionalTrustedCaFile("");
+  EXPECT_EQ(platform::AdditionalTrustedCaFile(), "");
   EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");
 }
 

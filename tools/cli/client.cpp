@@ -8,12 +8,14 @@
 #include "app/version_gate.h"
 #include "journal/history.h"
 #include "output.h"
+#include "platform/http_transport.h"
 #include "rental/service_requests.h"
 
 namespace jiema::cli {
 
 Client::Client() : app_(CreateProgramContext()) {
-  if (const std::string why = CaFileProblem(app_->settings()); !why.empty()) {
+  if (const std::string why = CaFileProblem(app_->settings(), platform::AdditionalTrustedCaFile());
+      !why.empty()) {
     ErrorLine("warning: " + why + ": only the system's certificates are trusted");
   }
 }

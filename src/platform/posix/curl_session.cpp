@@ -126,4 +126,9 @@ bool SetAdditionalTrustedCaFile(const std::string& pemPath) {
   return true;
 }
 
+std::string AdditionalTrustedCaFile() {
+  std::lock_guard lock(curl::gMutex);
+  return curl::gExtraCaFile;
+}
+
 }  // namespace jiema::platform

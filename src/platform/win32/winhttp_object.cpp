@@ -337,4 +337,8 @@ bool SetAdditionalTrustedCaFile(const std::string& pemPath) {
   return pemPath.empty();
 }
 
+std::string AdditionalTrustedCaFile() {
+  return {};
+}
+
 }  // namespace jiema::platform
