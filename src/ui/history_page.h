@@ -52,6 +52,8 @@ class HistoryPage : public wxPanel {
   bool Loading() const { return shown_ != requested_; }
   // Writes the rows shown to `path` as CSV; false when the file cannot be written.
   bool ExportCsv(const wxString& path) const;
+  // True while an export runs (it runs on the window thread until ExportCsv returns).
+  bool Exporting() const { return false; }
   // Puts a cell of the selected row on the clipboard: 0 number, 1 code, 2 SMS text.
   void CopySelected(int what) const;
 
