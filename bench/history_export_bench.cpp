@@ -41,7 +41,9 @@ int Run() {
   jiema::journal::JournalSession session(journal.folder());
   auto* frame = new wxFrame(nullptr, wxID_ANY, "history export");
   auto* tabs = new wxNotebook(frame, wxID_ANY);
-  jiema::ui::HistoryPage* page = jiema::ui::AddHistoryPage(*tabs, session);
+  jiema::ui::HistoryPage* page = jiema::ui::AddHistoryPage(
+      *tabs, session,
+      [](const wxString& text, const wxString&) { std::fprintf(stderr, "%s\n", text.utf8_str().data()); });
   frame->Show();
   page->Reload();
   if (!PumpUntil([page] { return !page->Loading() && page->list()->Count() == kRentals; }, kLimit)) {
