@@ -6,10 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/notebook.h>
 
 #include "big_journal.h"
@@ -22,11 +19,6 @@ namespace {
 constexpr int kRentals = 100000;
 constexpr int kRounds = 3;
 constexpr auto kLimit = std::chrono::minutes(2);
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
@@ -78,18 +70,9 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  wxApp::SetInstance(new BenchApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
+  const int result = jiema::ui::testing::RunWithWindows(argc, argv, Run);
+  if (result == 2) {
+    std::fprintf(stderr, "no display (run it under xvfb-run)\n");
   }
-  int result = 0;
-  {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    result = Run();
-  }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
   return result;
 }

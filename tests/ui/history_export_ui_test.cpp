@@ -103,12 +103,21 @@ class HistoryExportUiTest : public ::testing::Test {
   }
 
   static std::string Read(const std::filesystem::path& file) {
+    std::error_code error;
+    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(file, error)), '\0');
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return error || !in ? std::string() : bytes;
   }
 
-  wxButton* ExportButton() const { return ControlOf<wxButton>(page, "按钮历史导出"); }
-  wxString ExportState() const { return ControlOf<wxStaticText>(page, "标签历史导出")->GetLabel(); }
+  bool ExportEnabled() const {
+    auto* button = ControlOf<wxButton>(page, "按钮历史导出");
+    return button != nullptr && button->IsEnabled();
+  }
+  wxString ExportState() const {
+    auto* state = ControlOf<wxStaticText>(page, "标签历史导出");
+    return state != nullptr ? state->GetLabel() : wxString("(no such control)");
+  }
 
   std::filesystem::path folder;
   std::unique_ptr<journal::JournalSession> session;
@@ -125,14 +134,14 @@ TEST_F(HistoryExportUiTest, WritesTheSameFileWhileTheWindowKeepsAnsweringAndASec
     ASSERT_TRUE(page->ExportCsv(wxString(file.wstring())));
     // Handed on: the window thread is back before the rows are read, and shows that the export runs.
     EXPECT_TRUE(page->Exporting());
-    EXPECT_FALSE(ExportButton()->IsEnabled());
+    EXPECT_FALSE(ExportEnabled());
     EXPECT_EQ(ExportState(), Utf8("正在导出…"));
     EXPECT_FALSE(page->ExportCsv(wxString(other.wstring())));
     done = PumpUntil([this] { return !page->Exporting(); });
   });
   ReportPause("an export of " + std::to_string(kRentals) + " rows", pause);
   ASSERT_TRUE(done);
-  EXPECT_TRUE(ExportButton()->IsEnabled());
+  EXPECT_TRUE(ExportEnabled());
   EXPECT_EQ(ExportState(), Utf8("已导出 " + std::to_string(kRentals) + " 条"));
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(std::filesystem::exists(other));
@@ -145,7 +154,7 @@ TEST_F(HistoryExportUiTest, AFileThatCannotBeWrittenIsSaidAndTheButtonWorksAgain
   ASSERT_TRUE(page->ExportCsv(wxString((folder / "no such folder" / "history.csv").wstring())));
   ASSERT_TRUE(PumpUntil([this] { return !page->Exporting(); }));
   EXPECT_EQ(messages, std::vector<wxString>{Utf8("导出失败：文件无法写入")});
-  EXPECT_TRUE(ExportButton()->IsEnabled());
+  EXPECT_TRUE(ExportEnabled());
   EXPECT_EQ(ExportState(), wxString());
 }
 
