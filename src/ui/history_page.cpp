@@ -133,8 +133,8 @@ bool HistoryPage::ExportCsv(const wxString& path) {
   exporting_ = true;
   exportButton_->Disable();
   exportState_->SetLabel(Utf8("正在导出…"));
-  // Like a look-up's answer: queued to the page, which the loader outlives only while it is being
-  // destroyed (and then the call is dropped with the page's queue).
+  // Like a look-up's answer, the end comes on the loader's thread and is queued to the page: the loader
+  // ends before the page does, and a call queued for a page that is gone is dropped with it.
   loader_->Export(list_->Ids(), std::filesystem::path(path.ToStdWstring()),
                   [this](ExportOutcome outcome, std::size_t rows) {
                     CallAfter([this, outcome, rows] { Exported(outcome, rows); });
