@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "big_journal.h"
 #include "journal/history_pages.h"
 #include "journal/journal_session.h"
 #include "journal/journal_store.h"
@@ -18,53 +19,9 @@ namespace {
 
 constexpr int kRentals = 100000;
 
-// A journal of kRentals rentals in a temporary folder, made once for every benchmark.
-class BigJournal {
- public:
-  BigJournal() {
-    char folder[] = "/tmp/journal_benchXXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-      std::abort();
-    }
-    folder_ = folder;
-    jiema::journal::JournalStore store;
-    if (!store.Open((folder_ / jiema::journal::JournalFileName()).string())) {
-      std::abort();
-    }
-    store.Begin();
-    const auto run = store.BeginRun("demo@jiema.test", 0);
-    for (int i = 0; i < kRentals; ++i) {
-      jiema::RentRecord record;
-      record.panel = i % 3 == 0 ? 2 : 1;
-      record.platformId = record.panel == 2 ? 3 : 10;
-      record.projectId = std::to_string(1000 + i % 50);
-      record.projectName = i % 2 == 0 ? "微信" : "支付宝";
-      record.price = "1.5";
-      record.country = record.panel == 2 ? "GB" : "hk";
-      record.phone = (record.panel == 2 ? "+4477" : "852") + std::to_string(60000000 + i * 7);
-      record.orderId = std::to_string(100000 + i);
-      store.AddRental(run, "demo@jiema.test", record);
-      if (i % 4 != 0) {
-        const std::string code = std::to_string(100000 + i % 900000);
-        store.MessageArrived("demo@jiema.test", record.phone, record.orderId, code,
-                             "【微信】您的验证码是" + code + "，5分钟内有效，请勿泄露。");
-      }
-    }
-    store.EndRun(run);
-    store.Commit();
-  }
-  ~BigJournal() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  const std::filesystem::path& folder() const { return folder_; }
-
- private:
-  std::filesystem::path folder_;
-};
-
-BigJournal& Journal() {
-  static BigJournal journal;
+// Made once for every benchmark.
+jiema::bench::BigJournal& Journal() {
+  static jiema::bench::BigJournal journal(kRentals);
   return journal;
 }
 
@@ -80,8 +37,7 @@ void DrawFirstScreen(jiema::journal::HistoryPages& pages, benchmark::State& stat
 }
 
 std::string File() {
-  const std::u8string utf8 = (Journal().folder() / jiema::journal::JournalFileName()).u8string();
-  return std::string(utf8.begin(), utf8.end());
+  return Journal().File();
 }
 
 void BM_HistoryOpen100k(benchmark::State& state) {

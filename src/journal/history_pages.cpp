@@ -48,10 +48,20 @@ const RentalRow* HistoryPages::Row(std::size_t index) {
 }
 
 std::vector<RentalRow> HistoryPages::All() const {
+  return *ReadRows(store_, ids_, [] { return false; });
+}
+
+std::optional<std::vector<RentalRow>> ReadRows(const JournalStore& store,
+                                               const std::vector<std::int64_t>& ids,
+                                               const std::function<bool()>& stop) {
   std::vector<RentalRow> rows;
-  rows.reserve(ids_.size());
-  for (std::size_t from = 0; from < ids_.size(); from += kPageRows) {
-    std::vector<RentalRow> page = store_.Rentals(ids_.data() + from, std::min(kPageRows, ids_.size() - from));
+  rows.reserve(ids.size());
+  for (std::size_t from = 0; from < ids.size(); from += HistoryPages::kPageRows) {
+    if (stop()) {
+      return std::nullopt;
+    }
+    std::vector<RentalRow> page =
+        store.Rentals(ids.data() + from, std::min(HistoryPages::kPageRows, ids.size() - from));
     std::move(page.begin(), page.end(), std::back_inserter(rows));
   }
   return rows;

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "journal/journal_store.h"
@@ -23,6 +25,7 @@ class HistoryPages {
 
   void Show(std::vector<std::int64_t> ids);
   std::size_t Count() const { return ids_.size(); }
+  const std::vector<std::int64_t>& ids() const { return ids_; }
   // The row at `index` (0: the newest), or nullptr past the end or when the journal has lost it.
   const RentalRow* Row(std::size_t index);
   // Every row shown, read a page at a time (the export).
@@ -38,5 +41,11 @@ class HistoryPages {
   std::map<std::size_t, std::vector<RentalRow>> pages_;
   std::size_t pagesRead_ = 0;
 };
+
+// The rows of `ids` in their order, read a page at a time from `store` (on the caller's thread); nullopt
+// when `stop` says so between two pages (the reader is going away).
+std::optional<std::vector<RentalRow>> ReadRows(const JournalStore& store,
+                                               const std::vector<std::int64_t>& ids,
+                                               const std::function<bool()>& stop);
 
 }  // namespace jiema::journal

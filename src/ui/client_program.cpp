@@ -47,7 +47,7 @@ bool ClientProgram::Start() {
   main_->SetAttention(options_.hooks.isActive, options_.hooks.askAttention);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
-  AddHistoryPage(*main_->tabs(), objects_->journal());
+  AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage);
 
   StartupHooks hooks;
   hooks.attachSkin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };

@@ -1,14 +1,10 @@
 #include "ui/history_page.h"
 
 #include <filesystem>
-#include <fstream>
 
-#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "journal/history.h"
 #include "ui/ui_font.h"
@@ -20,6 +16,7 @@ namespace {
 constexpr int kCopyPhoneId = wxID_HIGHEST + 300;  // then code, then SMS text
 constexpr const char* kCopyItems[] = {"复制手机号", "复制验证码", "复制短信全文本"};
 constexpr int kColumnWidths[] = {130, 120, 80, 80, 50, 50, 110, 80, 45, 70, 220, 90};
+constexpr const char* kMessageTitle = "信息：";
 
 std::string Typed(const wxTextCtrl* box) {
   wxString value = box->GetValue();
@@ -51,7 +48,8 @@ wxString HistoryList::OnGetItemText(long item, long column) const {
   return row != nullptr ? Utf8(journal::HistoryCell(*row, static_cast<std::size_t>(column))) : wxString();
 }
 
-HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal) : wxPanel(parent) {
+HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage)
+    : wxPanel(parent), showMessage_(std::move(showMessage)) {
   if (journal.Opened()) {
     reader_.Open(journal.Path());  // else the list stays empty: no file to read
   }
@@ -74,11 +72,14 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal) : w
   auto* search = new wxButton(this, wxID_ANY, Utf8("查询"));
   search->SetName(Utf8("按钮历史查询"));
   search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Reload(); });
-  auto* exportButton = new wxButton(this, wxID_ANY, Utf8("导出CSV"));
-  exportButton->SetName(Utf8("按钮历史导出"));
-  exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportClicked(); });
+  exportButton_ = new wxButton(this, wxID_ANY, Utf8("导出CSV"));
+  exportButton_->SetName(Utf8("按钮历史导出"));
+  exportButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportClicked(); });
+  exportState_ = new wxStaticText(this, wxID_ANY, "");
+  exportState_->SetName(Utf8("标签历史导出"));
   filters->Add(search, 0, wxRIGHT, 6);
-  filters->Add(exportButton, 0);
+  filters->Add(exportButton_, 0, wxRIGHT, 6);
+  filters->Add(exportState_, 1, wxALIGN_CENTER_VERTICAL);
 
   list_ = new HistoryList(this, reader_);
   for (int i = 0; i < 3; ++i) {
@@ -119,28 +120,47 @@ void HistoryPage::Reload() {
   filter.project = Typed(project_);
   filter.since = Typed(since_);
   if (!filter.since.empty() && !journal::IsDay(filter.since)) {
-    wxMessageBox(Utf8("起始日期请按 YYYY-MM-DD 填写"), Utf8("信息："), wxOK, this);
+    showMessage_(Utf8("起始日期请按 YYYY-MM-DD 填写"), Utf8(kMessageTitle));
     return;
   }
   loader_->Load(++requested_, std::move(filter));
 }
 
-bool HistoryPage::ExportCsv(const wxString& path) const {
-  std::ofstream file(std::filesystem::path(path.ToStdWstring()), std::ios::binary | std::ios::trunc);
-  const std::string csv = journal::HistoryCsv(list_->AllRows());
-  file.write(csv.data(), static_cast<std::streamsize>(csv.size()));
-  file.close();
-  return !file.fail();
+bool HistoryPage::ExportCsv(const wxString& path) {
+  if (exporting_) {
+    return false;
+  }
+  exporting_ = true;
+  exportButton_->Disable();
+  exportState_->SetLabel(Utf8("正在导出…"));
+  // Like a look-up's answer, the end comes on the loader's thread and is queued to the page: the loader
+  // ends before the page does, and a call queued for a page that is gone is dropped with it.
+  loader_->Export(list_->Ids(), std::filesystem::path(path.ToStdWstring()),
+                  [this](ExportOutcome outcome, std::size_t rows) {
+                    CallAfter([this, outcome, rows] { Exported(outcome, rows); });
+                  });
+  return true;
+}
+
+void HistoryPage::Exported(ExportOutcome outcome, std::size_t rows) {
+  exporting_ = false;
+  exportButton_->Enable();
+  if (outcome == ExportOutcome::kWritten) {
+    exportState_->SetLabel(Utf8("已导出 " + std::to_string(rows) + " 条"));
+    return;
+  }
+  exportState_->SetLabel("");
+  showMessage_(Utf8("导出失败：文件无法写入"), Utf8(kMessageTitle));
 }
 
 void HistoryPage::OnExportClicked() {
+  if (exporting_) {
+    return;  // a click that came before the button was greyed out
+  }
   wxFileDialog dialog(this, Utf8("导出CSV"), "", "jiema-history.csv", "CSV (*.csv)|*.csv",
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) {
-    return;
-  }
-  if (!ExportCsv(dialog.GetPath())) {
-    wxMessageBox(Utf8("导出失败：文件无法写入"), Utf8("信息："), wxOK, this);
+  if (dialog.ShowModal() == wxID_OK) {
+    ExportCsv(dialog.GetPath());
   }
 }
 
@@ -157,8 +177,9 @@ void HistoryPage::CopySelected(int what) const {
   }
 }
 
-HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal) {
-  auto* page = new HistoryPage(&tabs, journal);
+HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal,
+                            HistoryPage::ShowMessage showMessage) {
+  auto* page = new HistoryPage(&tabs, journal, std::move(showMessage));
   tabs.AddPage(page, Utf8("历史记录"));
   const int index = static_cast<int>(tabs.GetPageCount()) - 1;
   tabs.Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [page, index](wxBookCtrlEvent& event) {

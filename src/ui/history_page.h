@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "journal/history_pages.h"
@@ -28,7 +31,8 @@ class HistoryList : public wxListCtrl {
   std::size_t Count() const { return pages_.Count(); }
   // The row at `index` (0: the newest), nullptr when there is none.
   const journal::RentalRow* Row(std::size_t index) const { return pages_.Row(index); }
-  std::vector<journal::RentalRow> AllRows() const { return pages_.All(); }
+  // The ids of the rows shown, newest first.
+  const std::vector<std::int64_t>& Ids() const { return pages_.ids(); }
 
  protected:
   wxString OnGetItemText(long item, long column) const override;
@@ -39,19 +43,25 @@ class HistoryList : public wxListCtrl {
 
 // The tab "历史记录": every number the journal kept, newest first, with filters by phone, project and
 // day, a menu to copy a row's number, code or SMS text, and the export to CSV. It looks the journal up
-// when it is shown and when "查询" is clicked (away from the window thread; the list follows when the
-// answer comes); it never writes.
+// when it is shown and when "查询" is clicked, and exports, away from the window thread (the list or the
+// export's state follows when the answer comes); it never writes to the journal.
 class HistoryPage : public wxPanel {
  public:
-  HistoryPage(wxWindow* parent, journal::JournalSession& journal);
+  // Shows a message box (text, title) and returns when it is closed.
+  using ShowMessage = std::function<void(const wxString&, const wxString&)>;
+
+  HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage);
   ~HistoryPage() override;
 
   // Looks the journal up with the filters as typed. A day that is no date shows a message instead.
   void Reload();
   // True while the list waits for the answer to the last look-up.
   bool Loading() const { return shown_ != requested_; }
-  // Writes the rows shown to `path` as CSV; false when the file cannot be written.
-  bool ExportCsv(const wxString& path) const;
+  // Starts writing the rows shown to `path` as CSV: "导出CSV" is greyed out and the state beside it
+  // says so until the file is written, or a message says that it could not be. False (and nothing
+  // done) while an export runs.
+  bool ExportCsv(const wxString& path);
+  bool Exporting() const { return exporting_; }
   // Puts a cell of the selected row on the clipboard: 0 number, 1 code, 2 SMS text.
   void CopySelected(int what) const;
 
@@ -60,12 +70,17 @@ class HistoryPage : public wxPanel {
  private:
   void OnExportClicked();
   void Loaded(std::uint64_t number, std::vector<std::int64_t> ids);
+  void Exported(ExportOutcome outcome, std::size_t rows);
 
   journal::JournalStore reader_;  // the window thread's connection: the pages drawn
+  ShowMessage showMessage_;
   wxTextCtrl* phone_ = nullptr;
   wxTextCtrl* project_ = nullptr;
   wxTextCtrl* since_ = nullptr;
   HistoryList* list_ = nullptr;
+  wxButton* exportButton_ = nullptr;
+  wxStaticText* exportState_ = nullptr;
+  bool exporting_ = false;
   wxMenu menu_;
   std::uint64_t requested_ = 0;
   std::uint64_t shown_ = 0;
@@ -74,6 +89,7 @@ class HistoryPage : public wxPanel {
 
 // Appends the page "历史记录" to `tabs` after the three pages of the main window; it reloads whenever
 // it is chosen.
-HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal);
+HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal,
+                            HistoryPage::ShowMessage showMessage);
 
 }  // namespace jiema::ui

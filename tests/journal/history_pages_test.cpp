@@ -57,6 +57,18 @@ TEST_F(HistoryPagesTest, EveryRowIsTheRightOneWhicheverPagesAreDrawnFirst) {
   EXPECT_EQ(all.back().orderId, "0");
 }
 
+TEST_F(HistoryPagesTest, ReadingEveryRowGivesUpBetweenTwoPagesWhenAsked) {
+  const std::vector<std::int64_t> ids = store.HistoryIds({});
+  int asked = 0;
+  EXPECT_FALSE(journal::ReadRows(store, ids, [&asked] { return ++asked > 2; }).has_value());
+  EXPECT_EQ(asked, 3);  // asked before each page: two read, the third never
+  const auto all = journal::ReadRows(store, ids, [] { return false; });
+  ASSERT_TRUE(all.has_value());
+  ASSERT_EQ(all->size(), ids.size());
+  EXPECT_EQ(all->front().id, ids.front());
+  EXPECT_EQ(all->back().id, ids.back());
+}
+
 TEST_F(HistoryPagesTest, AFilteredListSpreadOverTheWholeFileReadsOnlyItsOwnRows) {
   HistoryPages pages(store);
   journal::HistoryFilter filter;

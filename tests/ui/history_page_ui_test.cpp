@@ -66,6 +66,7 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
 
   const auto csvFile = folder / "history.csv";
   ASSERT_TRUE(page->ExportCsv(wxString(csvFile.wstring())));
+  ASSERT_TRUE(PumpUntil([page] { return !page->Exporting(); }));
   std::ifstream in(csvFile, std::ios::binary);
   std::string csv(static_cast<std::size_t>(std::filesystem::file_size(csvFile)), '\0');
   in.read(csv.data(), static_cast<std::streamsize>(csv.size()));

@@ -13,11 +13,36 @@
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
+#include <wx/init.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 namespace jiema::ui::testing {
+namespace {
+
+class DriverApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+int RunWithWindows(int argc, char** argv, const std::function<int()>& body) {
+  wxApp::SetInstance(new DriverApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    return 2;  // no display
+  }
+  int result = 0;
+  {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    result = body();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
 
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

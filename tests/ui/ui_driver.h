@@ -12,6 +12,10 @@
 // guided tour). Clicking or typing into a missing control reports it and does nothing.
 namespace jiema::ui::testing {
 
+// Starts the toolkit on this (the window) thread and runs `body` with one event loop active; the exit
+// code is body's, or 2 when there is no display.
+int RunWithWindows(int argc, char** argv, const std::function<int()>& body);
+
 // Processes the window thread's events until `condition` holds; false after `limit`.
 bool PumpUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
