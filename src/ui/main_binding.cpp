@@ -77,11 +77,9 @@ void MainBinding::BindButtons() {
   // models they write come back through the refresh timer.
   const std::pair<const char*, std::function<void()>> offWindow[] = {
       {"按钮搜索", [&r] { PanelOneProjectSearch(r); }},
-      {"按钮拉黑", [&r] { BlacklistRow(r, Panel::kOne); }},
       {"按钮释放", [&r] { OnReleaseAll(r, Panel::kOne); }},
       {"按钮项目搜索1", [&r] { PanelTwoProjectSearch(r); }},
       {"按钮国家搜索1", [&r] { CountrySearch(r); }},
-      {"按钮拉黑1", [&r] { BlacklistRow(r, Panel::kTwo); }},
       {"按钮释放1", [&r] { OnReleaseAll(r, Panel::kTwo); }},
   };
   for (const auto& entry : offWindow) {
@@ -93,6 +91,18 @@ void MainBinding::BindButtons() {
                      }
                      PushSelections();
                      RunOffWindow(button, command);
+                   }));
+    }
+  }
+  // "拉黑" joins the menu's queue: a number is named once per command, in the order chosen, whether the
+  // button or the menu chose it. The row is fixed at the click.
+  const std::pair<const char*, Panel> blacklistButtons[] = {{"按钮拉黑", Panel::kOne},
+                                                            {"按钮拉黑1", Panel::kTwo}};
+  for (const auto& entry : blacklistButtons) {
+    if (auto* button = window_.controls().Get<wxButton>(entry.first)) {
+      button->Bind(wxEVT_BUTTON, Guarded<wxCommandEvent>([this, panel = entry.second](wxCommandEvent&) {
+                     PushSelections();
+                     rowCommands_.Submit(PickRow(rental_, panel), true);
                    }));
     }
   }

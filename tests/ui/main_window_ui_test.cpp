@@ -156,8 +156,9 @@ TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
   slow.ms = 500;
   sim.SetFaults({slow});
   sim.ClearRequestLog();
-  Menu(3);  // 拉黑手机号
-  Menu(3);  // chosen again while the first is under way: not sent twice
+  Menu(3);                               // 拉黑手机号
+  Menu(3);                               // chosen again while the first is under way: not sent twice
+  Click(Control<wxButton>("按钮拉黑"));  // the button joins the same queue
   ASSERT_TRUE(PumpUntil([&] { return list->CellText(0, 3) == Utf8("拉黑成功"); }));
   PumpUntil([] { return false; }, std::chrono::milliseconds(500));  // time for a second one to go out
   int blacklists = 0;
