@@ -55,6 +55,9 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
       loop->Dispatch();
     }
     wxTheApp->ProcessPendingEvents();
+    // As the program's own loop does when it runs dry: windows closed with Destroy() go here, and a
+    // test that still used one would fail as the program would.
+    wxTheApp->ProcessIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
