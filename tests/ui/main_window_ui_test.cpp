@@ -28,7 +28,9 @@ class MainWindowUiTest : public ClientFixture {
     Type(Control<wxTextCtrl>("编辑框线程"), count);
     Click(Control<wxButton>("按钮取号"));
     const int rows = std::stoi(count);
-    ASSERT_TRUE(PumpUntil([&] { return List("超级列表框")->GetItemCount() >= rows; }));
+    NumberListView* list = List("超级列表框");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpUntil([list, rows] { return list->GetItemCount() >= rows; }));
   }
 
   void Select(NumberListView* list, long row) {
@@ -175,8 +177,10 @@ TEST_F(MainWindowUiTest, PopupBlacklistAndReleaseReachTheirRows) {
 TEST_F(MainWindowUiTest, ReleaseAllEmptiesTheList) {
   sim.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
   RentOnPanelOne("2");
+  NumberListView* list = List("超级列表框");
+  ASSERT_NE(list, nullptr);
   Click(Control<wxButton>("按钮释放"));
-  ASSERT_TRUE(PumpUntil([&] { return List("超级列表框")->GetItemCount() == 0; }));
+  ASSERT_TRUE(PumpUntil([list] { return list->GetItemCount() == 0; }));
 }
 
 TEST_F(MainWindowUiTest, PanelTwoLoadsItsListsWhenOpenedAndRents) {
