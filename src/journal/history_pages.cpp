@@ -47,10 +47,6 @@ const RentalRow* HistoryPages::Row(std::size_t index) {
   return found != rows.end() ? &*found : nullptr;
 }
 
-std::vector<RentalRow> HistoryPages::All() const {
-  return *ReadRows(store_, ids_, [] { return false; });
-}
-
 std::optional<std::vector<RentalRow>> ReadRows(const JournalStore& store,
                                                const std::vector<std::int64_t>& ids,
                                                const std::function<bool()>& stop) {

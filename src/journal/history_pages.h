@@ -28,8 +28,6 @@ class HistoryPages {
   const std::vector<std::int64_t>& ids() const { return ids_; }
   // The row at `index` (0: the newest), or nullptr past the end or when the journal has lost it.
   const RentalRow* Row(std::size_t index);
-  // Every row shown, read a page at a time (the export).
-  std::vector<RentalRow> All() const;
   // Pages read from the journal so far.
   std::size_t PagesRead() const { return pagesRead_; }
 

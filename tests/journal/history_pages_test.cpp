@@ -51,7 +51,7 @@ TEST_F(HistoryPagesTest, EveryRowIsTheRightOneWhicheverPagesAreDrawnFirst) {
   EXPECT_EQ(pages.PagesRead(), 3u);  // one read per page, however often its rows are asked for
   EXPECT_EQ(pages.Row(kRentals), nullptr);
 
-  const auto all = pages.All();
+  const auto all = *journal::ReadRows(store, pages.ids(), [] { return false; });
   ASSERT_EQ(all.size(), static_cast<std::size_t>(kRentals));
   EXPECT_EQ(all.front().orderId, std::to_string(kRentals - 1));
   EXPECT_EQ(all.back().orderId, "0");

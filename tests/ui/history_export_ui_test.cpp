@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -82,10 +81,7 @@ class HistoryExportUiTest : public ::testing::Test {
     if (frame) {
       frame->Destroy();
     }
-    return PumpUntil([this] {
-      wxTheApp->ProcessIdle();
-      return !frame;
-    });
+    return PumpUntil([this] { return !frame; });
   }
 
   std::string File() const {
@@ -97,9 +93,7 @@ class HistoryExportUiTest : public ::testing::Test {
   std::string ExpectedCsv() const {
     journal::JournalStore store;
     EXPECT_TRUE(store.Open(File()));
-    journal::HistoryPages pages(store);
-    pages.Show(store.HistoryIds({}));
-    return journal::HistoryCsv(pages.All());
+    return journal::HistoryCsv(store.History({}));
   }
 
   static std::string Read(const std::filesystem::path& file) {

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -108,12 +107,11 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   ASSERT_TRUE(done);
   EXPECT_EQ(rows.RowCount(), 0);
   program.reset();
-  // The main window is deleted at the next idle time, and with it the history's connection to the
-  // journal; Windows does not remove a file that is still open.
+  // The main window is deleted at the next idle time the pump runs, and with it the history's
+  // connection to the journal; Windows does not remove a file that is still open.
   std::error_code removed;
   PumpUntil(
       [&] {
-        wxTheApp->ProcessIdle();
         std::filesystem::remove_all(folder, removed);
         return !removed;
       },

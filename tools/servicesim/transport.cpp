@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
