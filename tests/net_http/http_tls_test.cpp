@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "net/http_fetch.h"
 #include "net/http_object_fetch.h"
@@ -16,7 +18,11 @@ namespace {
 
 class TlsServer {
  public:
-  TlsServer(const std::string& cert, const std::string& key) : server_(cert.c_str(), key.c_str()) {
+  // `requestsPerConnection` 1: the server closes every connection after its reply, so that each
+  // request needs a handshake of its own.
+  TlsServer(const std::string& cert, const std::string& key, std::size_t requestsPerConnection = 100)
+      : server_(cert.c_str(), key.c_str()) {
+    server_.set_keep_alive_max_count(requestsPerConnection);
     server_.Post("/login", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content("secure:" + req.body, "text/plain");
     });
@@ -64,6 +70,37 @@ TEST(HttpTls, CertificateFromATrustedCaPasses) {
   platform::SetAdditionalTrustedCaFile("");
   EXPECT_EQ(platform::AdditionalTrustedCaFile(), "");
   EXPECT_EQ(HttpFetch(server.Url(), 1, "a=1"), "");
+}
+
+// Many handshakes at once on new connections, each resuming a TLS session where it can and taking
+// the new session tickets a TLS 1.3 server sends: no TLS state may be freed by one connection while
+// another still reads it (the TSan build checks), and every reply is the right one. 1,600
+// handshakes are enough for a TSan build to catch such a race in every run, not by chance.
+TEST(HttpTls, ConcurrentHandshakesOnNewConnections) {
+  TlsServer server(kCerts + "/server.pem", kCerts + "/server.key", 1);
+  ASSERT_TRUE(platform::SetAdditionalTrustedCaFile(kCerts + "/ca.pem"));
+  constexpr int kThreads = 4;
+  constexpr int kRequestsEach = 400;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < kThreads; ++t) {
+    clients.emplace_back([&, t] {
+      for (int i = 0; i < kRequestsEach; ++i) {
+        const std::string body = "t=" + std::to_string(t) + "&i=" + std::to_string(i);
+        const std::string reply = (i % 2 == 0)
+                                      ? HttpObjectFetch({.url = server.Url(), .method = 1, .body = body})
+                                      : HttpFetch(server.Url(), 1, body);
+        if (reply != "secure:" + body) {
+          wrong.fetch_add(1);
+        }
+      }
+    });
+  }
+  for (std::thread& client : clients) {
+    client.join();
+  }
+  platform::SetAdditionalTrustedCaFile("");
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

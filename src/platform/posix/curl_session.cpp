@@ -19,7 +19,6 @@ class Generation {
       curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
       curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
       curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-      curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
       curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
   }

@@ -11,8 +11,16 @@
 // and keeps a copy of the store per connection. The store holds the system's certificates and the
 // additionally trusted ones (SetAdditionalTrustedCaFile).
 //
-// Beside it a share of TLS sessions (new connections resume a session instead of a full handshake)
-// and of resolved names. Never cookies: the transports keep none.
+// The store is shared safely: OpenSSL guards its certificate list with the store's own lock, and a
+// certificate it finds in the system's hashed folder is added under that lock.
+//
+// Beside it a share of resolved names. Never cookies: the transports keep none. Never TLS sessions:
+// a TLS 1.3 client replaces the session it resumed whenever a ticket arrives (it copies the session,
+// then drops it), and with one session cache for every handle the last reference to a session could
+// be dropped by another connection's thread while the first was still copying its certificate chain.
+// Each handle keeps the sessions of its own connections instead; a handle serves one request at a
+// time and goes from thread to thread only through the pool's lock, so it resumes its own sessions
+// safely, and its connections are reused anyway while the polls keep them busy.
 //
 // A change of the trusted certificates starts a new generation; handles of an older one are dropped
 // when they come back to the pool, so that no connection or TLS session that was verified under the
