@@ -53,6 +53,10 @@ bool PreparePrivateDataFile(const std::filesystem::path&) {
   return true;  // beside the executable, as the saved credentials are
 }
 
+std::string TrustedFileProblem(const std::filesystem::path&) {
+  return {};  // no certificate file is taken: the system's stores decide
+}
+
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
   // The file name goes to the ANSI file API as its code-page-936 bytes, so on a Chinese system the
   // file is called 平台配置.ini; elsewhere the same bytes name it consistently for reading and writing.
