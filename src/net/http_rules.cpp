@@ -210,7 +210,9 @@ void CompleteObjectHeaders(std::string& headers, std::string_view url, int metho
 }
 
 unsigned FetchRequestFlags(bool cookiesSupplied, bool noRedirect, bool secure) {
-  unsigned flags = kFlagReload | kFlagNeedFile;
+  // Replies hold the account's email, balance and codes: none is kept in the user's cache, nor in a
+  // temporary file of it (which asking for a file would make).
+  unsigned flags = kFlagReload | kFlagNoCacheWrite;
   if (cookiesSupplied) {
     flags |= kFlagNoCookies;
   }

@@ -15,7 +15,7 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 // WinINet request flag values; the other transports read the same choices from the flag word.
 inline constexpr unsigned kFlagReload = 0x80000000u;
-inline constexpr unsigned kFlagNeedFile = 0x00000010u;
+inline constexpr unsigned kFlagNoCacheWrite = 0x04000000u;
 inline constexpr unsigned kFlagNoCookies = 0x00080000u;
 inline constexpr unsigned kFlagNoAutoRedirect = 0x00200000u;
 inline constexpr unsigned kFlagSecure = 0x00800000u;

@@ -118,8 +118,9 @@ TEST(HttpRules, ObjectHeaderCompletionAndList) {
 }
 
 TEST(HttpRules, RequestFlagsAndProxyList) {
-  EXPECT_EQ(FetchRequestFlags(false, false, false), 0x80004010u);
-  EXPECT_EQ(FetchRequestFlags(true, true, true), 0x80A80010u);
+  // Reload and no cache write always (INTERNET_FLAG_RELOAD 0x80000000, _NO_CACHE_WRITE 0x04000000).
+  EXPECT_EQ(FetchRequestFlags(false, false, false), 0x84004000u);
+  EXPECT_EQ(FetchRequestFlags(true, true, true), 0x84A80000u);
   EXPECT_EQ(FetchProxyList("", true), "");
   EXPECT_EQ(FetchProxyList("p:8", true), "p:8");
   EXPECT_EQ(FetchProxyList("p:8", false), "http=p:8");
