@@ -1,6 +1,7 @@
 #include "app/login_window.h"
 
 #include "app/local_text.h"
+#include "net/http_rules.h"
 #include "text/reply_text.h"
 
 namespace jiema {
@@ -63,8 +64,14 @@ void LoginWindow::Finish(const std::string& reply, const std::string& account, c
     return;
   }
   if (reply.find("token") != std::string::npos) {
-    account_.session().SetLogin(TextBetween(reply, "token\":\"", "\""),
-                                TextBetween(reply, "email\":\"", "\""),
+    const std::string token = TextBetween(reply, "token\":\"", "\"");
+    // The token goes into every later request's header: a control character in it (CR LF above all)
+    // would add header lines of the service's choosing, so such a sign-in fails.
+    if (!http_rules::IsHeaderValueText(token)) {
+      ui_.ShowMessage(Local("登录失败：服务器返回的令牌含有不可用的字符"), DefaultMessageTitle());
+      return;
+    }
+    account_.session().SetLogin(token, TextBetween(reply, "email\":\"", "\""),
                                 TextBetween(reply, "balance\":\"", "\""));
     ui_.CloseWindow(WindowId::kLogin);
   }

@@ -12,7 +12,11 @@ std::unique_ptr<AppContext> CreateProgramContext() {
   SetHttpLimits({settings.MaxReplyBytes, HttpLimits{}.totalDeadlineMs});
   // A file that cannot be read adds nothing: only the system's certificates are trusted, and a
   // service signed by a private authority fails the check. The user is told (CaFileProblem).
-  platform::SetAdditionalTrustedCaFile(settings.CaFile);
+  // One that others could change is not taken either: it would let them choose whom we trust.
+  const std::filesystem::path caFile(
+      std::u8string(reinterpret_cast<const char8_t*>(settings.CaFile.data()), settings.CaFile.size()));
+  platform::SetAdditionalTrustedCaFile(
+      settings.CaFile.empty() || TrustedFileProblem(caFile).empty() ? settings.CaFile : std::string());
   return std::make_unique<AppContext>(std::move(settings), SystemHttpRoutines(), ProgramConfigFolder());
 }
 

@@ -161,7 +161,17 @@ Settings LoadSettings(const std::filesystem::path& file) {
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
-  return ParseSettings(text);
+  Settings settings = ParseSettings(text);
+  // A relative certificate file is the settings file's neighbour, never whatever the current folder
+  // holds.
+  const std::filesystem::path caFile(
+      std::u8string(reinterpret_cast<const char8_t*>(settings.CaFile.data()), settings.CaFile.size()));
+  if (!settings.CaFile.empty() && caFile.is_relative()) {
+    std::error_code error;
+    const std::u8string resolved = (std::filesystem::absolute(file, error).parent_path() / caFile).u8string();
+    settings.CaFile.assign(resolved.begin(), resolved.end());
+  }
+  return settings;
 }
 
 }  // namespace jiema

@@ -18,7 +18,8 @@ struct Settings {
   std::string SupportContactUrl;  // customer-service chat
   std::string SupportHandle;      // customer-service handle shown in the main window's caption
   // Certificates (PEM file) trusted beside the system's own, for a service whose certificate a
-  // private authority signed (Linux; Windows trusts its certificate stores). A path, kept as UTF-8.
+  // private authority signed (Linux; Windows trusts its certificate stores). A path, kept as UTF-8;
+  // LoadSettings makes a relative one relative to the settings file's folder.
   std::string CaFile;
   // The largest reply (header block and body) a request accepts; a larger one fails as no reply.
   std::size_t MaxReplyBytes = std::size_t{16} << 20;

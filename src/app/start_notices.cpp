@@ -23,6 +23,9 @@ std::string CaFileProblem(const Settings& settings, std::string_view caFileTaken
   // page on Windows.
   const std::filesystem::path file(
       std::u8string(reinterpret_cast<const char8_t*>(settings.CaFile.data()), settings.CaFile.size()));
+  if (const std::string why = TrustedFileProblem(file); !why.empty()) {
+    return "the certificate file " + settings.CaFile + " (CaFile) " + why;
+  }
   std::error_code error;
   bool readable = std::filesystem::is_regular_file(file, error);
   if (readable) {

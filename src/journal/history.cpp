@@ -22,12 +22,35 @@ enum Column : std::size_t {
   kColumnCount
 };
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return std::string(text);
+// Spreadsheet programs take a cell that starts with one of these as a formula (TAB and CR because
+// some of them drop leading blanks before looking); a leading apostrophe makes it plain text.
+bool StartsLikeAFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// Phones, order ids and codes are texts of digits: read as numbers, a spreadsheet drops leading zeros,
+// rounds long ids to 15 digits and turns "1e5" or "3-4" into a number or a date. A value that begins
+// like a number gets the same apostrophe, the one mark all of them keep as text without a formula
+// ("=\"…\"" would itself be a formula).
+bool StartsLikeANumber(std::string_view text) {
+  return !text.empty() && std::string_view("0123456789.(").find(text.front()) != std::string_view::npos;
+}
+
+bool IsIdentifierColumn(std::size_t column) {
+  return column == kPhone || column == kOrderId || column == kCode;
+}
+
+std::string CsvField(std::string_view text, bool identifier) {
+  std::string field;
+  if (StartsLikeAFormula(text) || (identifier && StartsLikeANumber(text))) {
+    field += '\'';
+  }
+  field += text;
+  if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    return field;
   }
   std::string quoted(1, '"');
-  for (char c : text) {
+  for (char c : field) {
     quoted += c;
     if (c == '"') {
       quoted += '"';
@@ -112,13 +135,13 @@ std::string HistoryCsv(const std::vector<RentalRow>& rows) {
   const std::vector<std::string_view>& columns = HistoryColumns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
     csv += c == 0 ? "" : ",";
-    csv += CsvField(columns[c]);
+    csv += CsvField(columns[c], false);
   }
   csv += "\r\n";
   for (const RentalRow& row : rows) {
     for (std::size_t c = 0; c < kColumnCount; ++c) {
       csv += c == 0 ? "" : ",";
-      csv += CsvField(HistoryCell(row, c));
+      csv += CsvField(HistoryCell(row, c), IsIdentifierColumn(c));
     }
     csv += "\r\n";
   }

@@ -18,7 +18,9 @@ const std::vector<std::string_view>& HistoryColumns();
 std::string HistoryCell(const RentalRow& row, std::size_t column);
 
 // The rows as CSV (RFC 4180, CRLF line ends), UTF-8 with a byte-order mark so that spreadsheet
-// programs read the Chinese texts right; a header line first.
+// programs read the Chinese texts right; a header line first. Anyone can send an SMS, so no cell may
+// open as a formula: a field starting with = + - @ TAB or CR gets a leading apostrophe, and so does a
+// phone, order id or code that begins like a number, which keeps it text (leading zeros, long ids).
 std::string HistoryCsv(const std::vector<RentalRow>& rows);
 
 // The service's message in a reply (the text after "message":"), or the reply itself when it has none.

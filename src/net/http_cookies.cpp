@@ -1,5 +1,6 @@
 #include "net/http_cookies.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "net/http_rules.h"
@@ -30,17 +31,6 @@ std::string_view Key(std::string_view item) {
   return TrimSpaces(item.substr(0, item.find('=')));
 }
 
-std::string Join(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      out += kItemSeparator;
-    }
-    out += items[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string CollectSetCookies(std::string_view headerBlock) {
@@ -63,6 +53,10 @@ std::string CollectSetCookies(std::string_view headerBlock) {
       }
       pair = stripped;
     }
+    // A lone CR or LF inside a line, or any other control, must not reach a later request's header.
+    if (!http_rules::IsHeaderValueText(pair)) {
+      continue;
+    }
     collected += TrimSpaces(pair);
     collected += kItemSeparator;
   }
@@ -74,29 +68,35 @@ std::string CollectSetCookies(std::string_view headerBlock) {
 
 std::string MergeCookies(std::string_view sent, std::string_view received) {
   std::vector<std::string> list = Items(received);
-  for (const std::string& item : Items(sent)) {
-    bool known = false;
-    for (const std::string& present : list) {
-      known = known || Key(present) == Key(item);
-    }
-    if (!known) {
-      list.push_back(item);
+  std::vector<std::string> sentItems = Items(sent);
+  // Reserved first: the sets below hold views into the items, which must not move.
+  list.reserve(list.size() + sentItems.size());
+  std::unordered_set<std::string_view> names;
+  for (const std::string& item : list) {
+    names.insert(Key(item));
+  }
+  const std::size_t receivedCount = list.size();
+  for (std::string& item : sentItems) {
+    if (!names.contains(Key(item))) {
+      list.push_back(std::move(item));
+      names.insert(Key(list.back()));
     }
   }
-  std::vector<std::string> kept;
-  for (std::string& item : list) {
-    if (item.ends_with("=deleted")) {
+  std::unordered_set<std::string_view> kept;
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string& item = list[i];
+    // A cookie the service set goes back in a header line: only printable ASCII may.
+    if (item.ends_with("=deleted") || (i < receivedCount && !http_rules::IsHeaderValueText(item)) ||
+        !kept.insert(item).second) {
       continue;
     }
-    bool repeat = false;
-    for (const std::string& earlier : kept) {
-      repeat = repeat || earlier == item;
+    if (!out.empty() || kept.size() > 1) {
+      out += kItemSeparator;
     }
-    if (!repeat) {
-      kept.push_back(std::move(item));
-    }
+    out += item;
   }
-  return Join(kept);
+  return out;
 }
 
 void AppendFetchCookieLine(std::string& headers, std::string_view cookies) {
@@ -111,10 +111,19 @@ void AppendFetchCookieLine(std::string& headers, std::string_view cookies) {
 }
 
 void RemoveCookieMarkers(std::string& cookies) {
-  constexpr std::string_view kMarker = "Cookie:";
-  for (std::size_t at; (at = http_rules::FindNoCase(cookies, kMarker)) != std::string::npos;) {
-    cookies.erase(at, kMarker.size());
+  // One pass: a marker is dropped as soon as the kept text ends with it, so markers that the removal
+  // of others joins up ("CoCookie:okie:") go too.
+  constexpr std::string_view kMarker = "cookie:";
+  std::string kept;
+  kept.reserve(cookies.size());
+  for (char c : cookies) {
+    kept += c;
+    if (kept.size() >= kMarker.size() &&
+        http_rules::LowerAscii(std::string_view(kept).substr(kept.size() - kMarker.size())) == kMarker) {
+      kept.resize(kept.size() - kMarker.size());
+    }
   }
+  cookies = std::move(kept);
 }
 
 }  // namespace jiema::http_cookies

@@ -50,7 +50,7 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   }
 
   platform::FetchReply reply = platform::PerformFetch(request);
-  if (!reply.opened) {
+  if (!reply.opened || reply.rawHeaders.size() > platform::kMaxHeaderBlockBytes) {
     return {};
   }
   if (request.sendBody && args.byteBody != nullptr && args.byteBody->empty()) {

@@ -25,6 +25,9 @@ platform::ObjectReply HttpObject::Perform(platform::ObjectRequest request, bool 
     request.headers.emplace_back("Cookie", jar);
   }
   platform::ObjectReply reply = transport_->Perform(request);
+  if (reply.rawHeaders.size() > platform::kMaxHeaderBlockBytes) {
+    return {};
+  }
   const std::string received = http_cookies::CollectSetCookies(reply.rawHeaders);
   if (!received.empty()) {
     jar = http_cookies::MergeCookies(jar, received);

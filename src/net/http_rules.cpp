@@ -91,6 +91,10 @@ bool ContainsNoCase(std::string_view text, std::string_view needle) {
   return FindNoCase(text, needle) != std::string_view::npos;
 }
 
+bool IsHeaderValueText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 std::string_view TrimSpaces(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) {
@@ -206,7 +210,9 @@ void CompleteObjectHeaders(std::string& headers, std::string_view url, int metho
 }
 
 unsigned FetchRequestFlags(bool cookiesSupplied, bool noRedirect, bool secure) {
-  unsigned flags = kFlagReload | kFlagNeedFile;
+  // Replies hold the account's email, balance and codes: none is kept in the user's cache, nor in a
+  // temporary file of it (which asking for a file would make).
+  unsigned flags = kFlagReload | kFlagNoCacheWrite;
   if (cookiesSupplied) {
     flags |= kFlagNoCookies;
   }

@@ -15,7 +15,7 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 // WinINet request flag values; the other transports read the same choices from the flag word.
 inline constexpr unsigned kFlagReload = 0x80000000u;
-inline constexpr unsigned kFlagNeedFile = 0x00000010u;
+inline constexpr unsigned kFlagNoCacheWrite = 0x04000000u;
 inline constexpr unsigned kFlagNoCookies = 0x00080000u;
 inline constexpr unsigned kFlagNoAutoRedirect = 0x00200000u;
 inline constexpr unsigned kFlagSecure = 0x00800000u;
@@ -33,6 +33,11 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
 bool ContainsNoCase(std::string_view text, std::string_view needle);
 // Spaces (only) removed at both ends.
 std::string_view TrimSpaces(std::string_view text);
+
+// True when every byte is printable ASCII (space to '~'): what a header value taken from a reply (the
+// sign-in token, a cookie) must be before it goes into a request, so no CR, LF or other control can
+// add header lines of its own.
+bool IsHeaderValueText(std::string_view text);
 // Splits at every occurrence of `separator`; an empty text gives one empty piece.
 std::vector<std::string_view> Split(std::string_view text, std::string_view separator);
 

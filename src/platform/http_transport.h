@@ -12,6 +12,10 @@
 // src/platform/posix (libcurl) and src/platform/win32 (WinINet for fetches, WinHTTP for objects).
 namespace jiema::platform {
 
+// The header blocks of one exchange (every response of it, redirects included) are bounded apart from
+// the reply: a server has no need of more, and a stack may hold them whole. Over it the request fails.
+inline constexpr std::size_t kMaxHeaderBlockBytes = std::size_t{256} << 10;
+
 // Bounds of one exchange beside its phase time-outs; 0 means none.
 struct ReplyLimits {
   std::size_t maxBytes = 0;  // header blocks and body together; over it the request fails, empty

@@ -20,9 +20,17 @@ std::string PrepareConfigFolder(const std::filesystem::path& folder);
 
 // Makes `file` ready to hold the user's private data (the rental journal). POSIX: prepares its
 // folder as PrepareConfigFolder does and creates the file empty with mode 0600 when it is missing
-// (files made beside it later, such as a database's log, take its mode). False when the folder is
+// (files made beside it later, such as a database's log, take its mode); an existing file of ours
+// (and the database's logs beside it) that others may read is made 0600. False when the folder is
 // refused. Windows: nothing to do.
 bool PreparePrivateDataFile(const std::filesystem::path& file);
+
+// Why `file` may not decide whom the program trusts (the additional certificates of CaFile), or the
+// empty text when it may (English, for a message). POSIX: the file (a link is followed) and its folder
+// must belong to this user or to root and be writable by their owner only, or anyone could make the
+// program trust a certificate authority of theirs; a relative path is refused. A file that cannot be
+// reached is left to the reader to report. Windows: nothing to check (it takes no such file).
+std::string TrustedFileProblem(const std::filesystem::path& file);
 
 // The credentials file "平台配置.ini" in `folder`, named the way the platform names files
 // (Windows: the code-page-936 bytes of the name through the ANSI file API; elsewhere UTF-8).

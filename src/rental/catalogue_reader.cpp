@@ -18,51 +18,75 @@ std::string ProjectItem(std::string_view name, std::string_view price) {
   return item;
 }
 
+// Calls `read` with every object from each `left` to the next `right` (the next `left` is searched
+// right after the previous one, so objects may overlap); with `keepRight` the object ends with its
+// `right`. False when the reply is over the bounds; then `read` may have been called for some.
+template <typename Read>
+bool ForEachObject(std::string_view reply, std::string_view left, std::string_view right, bool keepRight,
+                   Read read) {
+  const std::size_t budget = 2 * reply.size() + (std::size_t{64} << 10);
+  std::size_t spanned = 0;
+  std::size_t rows = 0;
+  for (std::size_t position = 0;;) {
+    const std::size_t leftAt = reply.find(left, position);
+    if (leftAt == std::string_view::npos) {
+      return true;
+    }
+    position = leftAt + left.size();
+    const std::size_t rightAt = reply.find(right, position);
+    if (rightAt == std::string_view::npos) {
+      return true;
+    }
+    const std::size_t length = rightAt - position + (keepRight ? right.size() : 0);
+    spanned += length;
+    if (++rows > kMaxCatalogueRows || spanned > budget) {
+      return false;
+    }
+    read(reply.substr(position, length));
+    PumpBetweenItems();
+  }
+}
+
+template <typename Entry>
+CatalogueList<Entry> Refused() {
+  CatalogueList<Entry> list;
+  list.tooLarge = true;
+  return list;
+}
+
 }  // namespace
 
 CatalogueList<PanelOneProject> ReadPanelOneProjects(std::string_view reply) {
-  std::vector<std::string> objects;
-  TextBetweenAll(reply, "{", "}", objects, false, 0, {}, "}", false, false, 1, PumpBetweenItems);
   CatalogueList<PanelOneProject> list;
-  list.entries.reserve(objects.size());
-  list.items.reserve(objects.size());
-  for (const std::string& object : objects) {
+  const bool whole = ForEachObject(reply, "{", "}", true, [&list](std::string_view object) {
     list.entries.push_back(PanelOneProject{TextBetween(object, "project_id\":\"", "\","),
                                            TextBetween(object, "country_id\":\"", "\",\"")});
     list.items.push_back(
         ProjectItem(TextBetween(object, "name\":\"", "\""), TextBetween(object, "price\":", "}")));
-  }
-  return list;
+  });
+  return whole ? list : Refused<PanelOneProject>();
 }
 
 CatalogueList<PanelTwoProject> ReadPanelTwoProjects(std::string_view reply) {
-  std::vector<std::string> objects;
-  TextBetweenAll(reply, "{\"id", "}", objects, false, 0, {}, {}, false, false, 1, PumpBetweenItems);
   CatalogueList<PanelTwoProject> list;
-  list.entries.reserve(objects.size());
-  list.items.reserve(objects.size());
-  for (const std::string& object : objects) {
+  const bool whole = ForEachObject(reply, "{\"id", "}", false, [&list](std::string_view object) {
     list.entries.push_back(PanelTwoProject{TextBetween(object, "project_id\":", ",\"")});
     list.items.push_back(
         ProjectItem(TextBetween(object, "name\":\"", "\""), TextBetween(object, "price\":\"", "\"")));
-  }
-  return list;
+  });
+  return whole ? list : Refused<PanelTwoProject>();
 }
 
 CatalogueList<CountryEntry> ReadCountries(std::string_view reply) {
-  std::vector<std::string> objects;
-  TextBetweenAll(reply, "{\"id", "}", objects, false, 0, {}, {}, false, false, 1, PumpBetweenItems);
   CatalogueList<CountryEntry> list;
-  list.entries.reserve(objects.size());
-  list.items.reserve(objects.size());
-  for (const std::string& object : objects) {
+  const bool whole = ForEachObject(reply, "{\"id", "}", false, [&list](std::string_view object) {
     CountryEntry entry{TextBetween(object, "name\":\"", "\","), TextBetween(object, "cuy\":\"", "\"")};
     std::string item;
     item.append(entry.code).append("----").append(entry.name).append(kCrLf);
     list.items.push_back(std::move(item));
     list.entries.push_back(std::move(entry));
-  }
-  return list;
+  });
+  return whole ? list : Refused<CountryEntry>();
 }
 
 std::string ProjectNameOfItem(std::string_view item) {

@@ -13,10 +13,17 @@ template <typename Entry>
 struct CatalogueList {
   std::vector<Entry> entries;
   std::vector<std::string> items;
+  bool tooLarge = false;  // the reply was refused whole (see kMaxCatalogueRows); both lists empty
 };
 
+// A real catalogue holds some hundreds of objects; a reply with more than this many is refused whole,
+// as is one whose objects (which may overlap) together span more than twice the reply and 64 KiB
+// besides. So reading costs time and memory within a small multiple of the reply.
+inline constexpr std::size_t kMaxCatalogueRows = 20000;
+
 // Readers of the (unescaped) project and country replies. They read the objects whatever the reply
-// says; the caller tests the reply for the success word first. Every object yields one entry, missing
+// says; the caller tests the reply for the success word first, and tells the user of a reply refused
+// as too large. Every object yields one entry, missing
 // fields giving empty texts. Item texts end with CR LF.
 
 // Panel one: every "{" starts an object that runs to the next "}" (the reply's outer object included).

@@ -19,6 +19,12 @@ bool Succeeded(const std::string& reply) {
   return task_steps::Contains(reply, JIEMA_TEXT("获取成功"));
 }
 
+// A reply refused as too large is handled like a failed one, but unlike a failure it is no passing
+// fault of the network: the user is told on the panel's status bar.
+void TellTooLarge(StatusBarModel& status, const std::string& what) {
+  status.SetPart(kStatusState, what + JIEMA_TEXT("过大，未载入"));
+}
+
 }  // namespace
 
 void PanelOneProjectSearch(RentalContext& context) {
@@ -32,8 +38,11 @@ void PanelOneProjectSearch(RentalContext& context) {
         context.catalogueRequests.ProjectList(channel->platformId, panel.keyword.Text());
     if (Succeeded(reply)) {
       CatalogueList<PanelOneProject> list = ReadPanelOneProjects(reply);
-      catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
-      return;
+      if (!list.tooLarge) {
+        catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
+        return;
+      }
+      TellTooLarge(panel.status, JIEMA_TEXT("项目列表"));
     }
   }
   catalogue.Combo().Select(0);
@@ -48,8 +57,11 @@ void PanelTwoProjectSearch(RentalContext& context) {
         context.catalogueRequests.ProjectList(kPanelTwoPlatformId, panel.projectKeyword.Text());
     if (Succeeded(reply)) {
       CatalogueList<PanelTwoProject> list = ReadPanelTwoProjects(reply);
-      catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
-      return;
+      if (!list.tooLarge) {
+        catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
+        return;
+      }
+      TellTooLarge(panel.status, JIEMA_TEXT("项目列表"));
     }
   }
   catalogue.Combo().Select(0);
@@ -63,6 +75,11 @@ void CountrySearch(RentalContext& context) {
     const std::string reply = context.catalogueRequests.CountryList(panel.countryKeyword.Text());
     if (Succeeded(reply)) {
       CatalogueList<CountryEntry> list = ReadCountries(reply);
+      if (list.tooLarge) {
+        TellTooLarge(panel.status, JIEMA_TEXT("国家列表"));
+        catalogue.Combo().Select(0);
+        return;
+      }
       // Item 0 is the random country; the entries start with the combo's second item.
       std::vector<std::string> items(1, JIEMA_TEXT("----随机国家----"));
       items.insert(items.end(), std::make_move_iterator(list.items.begin()),

@@ -183,3 +183,69 @@ TEST(ConfigFolder, WithoutHomeItComesFromThePasswordDatabaseNeverTheCurrentFolde
 
 }  // namespace
 }  // namespace jiema
+
+namespace jiema {
+namespace {
+
+// Whoever may change the certificate file (or its folder) chooses whom the program trusts.
+TEST(TrustedFile, OnlyAFileAndFolderOthersCannotChangeMayAddCertificates) {
+  TempFolder folder;
+  const auto caFile = folder.path() / "ca.pem";
+  WriteFile(caFile, "-----BEGIN CERTIFICATE-----\n");
+  chmod(folder.path().c_str(), 0755);
+  struct Case {
+    mode_t file, folder;
+    std::string why;
+  } const cases[] = {
+      {0644, 0755, ""},
+      {0600, 0700, ""},
+      {0664, 0755, "may be changed by other users"},
+      {0646, 0755, "may be changed by other users"},
+      {0644, 0775, "lies in a folder that other users may change"},
+      {0644, 0777, "lies in a folder that other users may change"},
+  };
+  for (const Case& c : cases) {
+    chmod(caFile.c_str(), c.file);
+    chmod(folder.path().c_str(), c.folder);
+    EXPECT_EQ(TrustedFileProblem(caFile), c.why) << std::oct << c.file << " " << c.folder;
+  }
+  chmod(folder.path().c_str(), 0755);
+  // A link is judged by what it points to; a relative path is refused; a missing file is the
+  // reader's to report.
+  const auto open = folder.path() / "open.pem";
+  WriteFile(open, "x");
+  chmod(open.c_str(), 0666);
+  std::filesystem::create_symlink(open, folder.path() / "link.pem");
+  EXPECT_EQ(TrustedFileProblem(folder.path() / "link.pem"), "may be changed by other users");
+  EXPECT_EQ(TrustedFileProblem("ca.pem"), "has no absolute path");
+  EXPECT_EQ(TrustedFileProblem(folder.path() / "missing.pem"), "");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(caFile.c_str(), 65534, 65534), 0);
+    chmod(caFile.c_str(), 0644);
+    EXPECT_EQ(TrustedFileProblem(caFile), "belongs to another user");
+  }
+}
+
+TEST(ConfigFolder, AnExistingJournalOpenToOthersIsTightened) {
+  TempFolder parent;
+  const auto folder = parent.path() / "jiema";
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  chmod(folder.c_str(), 0700);
+  const auto journal = folder / "jiema-journal.db";
+  for (const char* name : {"jiema-journal.db", "jiema-journal.db-wal", "jiema-journal.db-shm"}) {
+    WriteFile(folder / name, "x");
+    chmod((folder / name).c_str(), 0644);
+  }
+  const auto elsewhere = parent.path() / "elsewhere";
+  WriteFile(elsewhere, "x");
+  chmod(elsewhere.c_str(), 0666);
+  std::filesystem::create_symlink(elsewhere, folder / "jiema-journal.db-journal");
+  ASSERT_TRUE(PreparePrivateDataFile(journal));
+  for (const char* name : {"jiema-journal.db", "jiema-journal.db-wal", "jiema-journal.db-shm"}) {
+    EXPECT_EQ(ModeOf(folder / name), 0600) << name;
+  }
+  EXPECT_EQ(ModeOf(elsewhere), 0666);  // never through a link
+}
+
+}  // namespace
+}  // namespace jiema

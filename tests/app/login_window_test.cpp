@@ -57,6 +57,36 @@ TEST_F(LoginWindowTest, SuccessFillsTheSessionClosesTheWindowAndSavesTheCredenti
   EXPECT_EQ(saved.password, "p&ss=1+");
 }
 
+TEST_F(LoginWindowTest, ATokenThatCannotGoIntoAHeaderFailsTheSignIn) {
+  // As sent (the reply's \u escapes are undone before the token is read) and as read.
+  const std::vector<std::string> tokens{"tok\r\nX-Injected: 1",
+                                        "tok\\u000d\\u000aX-Injected: 1",
+                                        "tok\\u000aA",
+                                        "tok\\u000dA",
+                                        "tok\tA",
+                                        "tok\x7f",
+                                        "tok\x1b[2J",
+                                        L("令牌")};
+  std::string token;
+  http.fallback = [&token](const testing::RecordedRequest& request) {
+    return request.url.ends_with("/api/auth/login") ? LoginSuccess(token) : std::string("1.3");
+  };
+  Type("a@b.c", "pw");
+  for (const std::string& refused : tokens) {
+    token = refused;
+    ui.events.clear();
+    window.OnLoginClicked();
+    EXPECT_EQ(session.token(), "") << token;
+    EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" +
+                                                  L("登录失败：服务器返回的令牌含有不可用的字符")})
+        << token;
+    EXPECT_EQ(credentials.Load().account, "") << token;  // nothing saved
+  }
+  token = "eyJ0eXAi.J9-_~+/= x";  // every printable character may
+  window.OnLoginClicked();
+  EXPECT_EQ(session.token(), "eyJ0eXAi.J9-_~+/= x");
+}
+
 TEST_F(LoginWindowTest, RefusalShowsTheServiceMessageAfterTwoAttempts) {
   http.Reply("1.3");
   const std::string refusal = L(R"({"code":401,"message":"密码错误"})");

@@ -56,6 +56,28 @@ TEST(Settings, DefaultsAndMissingFile) {
   EXPECT_EQ(LoadSettings(folder.path() / "s.ini").ShopUrl, "http://s");
 }
 
+// A relative certificate file is the settings file's neighbour, not the current folder's.
+TEST(Settings, ARelativeCaFileIsTheSettingsFilesNeighbour) {
+  testing::TempFolder folder;
+  const auto utf8 = [](const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  };
+  const auto absolute = folder.path() / "abs.pem";
+  struct Case {
+    std::string written, loaded;
+  } const cases[] = {
+      {"certs/私有 CA.pem", utf8(folder.path() / std::filesystem::path(u8"certs/私有 CA.pem"))},
+      {"ca.pem", utf8(folder.path() / "ca.pem")},
+      {utf8(absolute), utf8(absolute)},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(folder.path() / "s.ini", std::ios::binary) << "[settings]\nCaFile = " << c.written << "\n";
+    EXPECT_EQ(LoadSettings(folder.path() / "s.ini").CaFile, c.loaded) << c.written;
+  }
+}
+
 // Readers on other threads always see one whole login, never a mix of two.
 TEST(Settings, SecretsInClearUnlessHttpsOrThisMachine) {
   const struct {

@@ -31,6 +31,14 @@ TEST(TerminalText, ReplacesEveryCharacterATerminalActsOn) {
       {"\xC0\x9B", kFffd + kFffd},               // overlong ESC-like encoding
       {"\xED\xA0\x80", kFffd + kFffd + kFffd},   // a surrogate
       {"cut \xE4\xB8", "cut " + kFffd + kFffd},  // truncated at the end
+      // Bidirectional controls: an override shows "1234" as "4321", an isolate hides an order.
+      {"\xE2\x80\xAE"
+       "1234\xE2\x80\xAC",
+       kFffd + "1234" + kFffd},                                                             // RLO .. PDF
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAD", kFffd + kFffd + kFffd},                      // LRE RLE LRO
+      {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", kFffd + kFffd + kFffd + kFffd},  // isolates
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", kFffd + kFffd + kFffd},                          // LRM RLM ALM
+      {"\xE2\x80\xA9\xE2\x81\xAA", "\xE2\x80\xA9\xE2\x81\xAA"},  // U+2029, U+206A: neighbours stay
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalText(c.in), c.shown) << c.in;
@@ -48,10 +56,19 @@ TEST(TerminalText, TableCellsAreFilteredAndKeepTheirWidth) {
   EXPECT_EQ(FitCells("\x1b[1m", 2, true), kFffd + "[");
 }
 
+TEST(TerminalText, LinesKeepTheirBreaksAndNothingElse) {
+  EXPECT_EQ(TerminalLines("a,b\r\n\"x\ny\",\x1b[2J\r\nover\rwrite\t\xE2\x80\xAE"
+                          "9\n"),
+            "a,b\n\"x\ny\"," + kFffd + "[2J\nover write " + kFffd + "9\n");
+}
+
 TEST(JsonString, EscapesWhatTheTerminalFilterReplaces) {
   EXPECT_EQ(JsonString("a\x1b[2J\x07\"\\\n"), "\"a\\u001b[2J\\u0007\\\"\\\\\\n\"");
   EXPECT_EQ(JsonString("\x7f\xC2\x9B\xC2\xA0中"), "\"\\u007f\\u009b\xC2\xA0中\"");
   EXPECT_EQ(JsonString("\xE4\x1b"), "\"" + kFffd + "\\u001b\"");
+  EXPECT_EQ(JsonString("\xE2\x80\xAE"
+                       "12\xE2\x81\xA9"),
+            "\"\\u202e12\\u2069\"");
 }
 
 }  // namespace

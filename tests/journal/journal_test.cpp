@@ -188,6 +188,22 @@ TEST(JournalHistoryText, CsvHasTheByteOrderMarkAHeaderAndQuotedFields) {
   const std::string csv = journal::HistoryCsv({row});
   ASSERT_EQ(csv.rfind("\xEF\xBB\xBF时间,账号,", 0), 0u);
   EXPECT_NE(csv.find(",\"code \"\"12,34\"\"\nbye\",未释放\r\n"), std::string::npos) << csv;
+  // No cell opens as a formula; ids that look like numbers stay text (the apostrophe).
+  struct Case {
+    std::string sms, phone, expected;
+  };
+  for (const Case& c : std::vector<Case>{{"=1+1", "8613800001", ",'8613800001,,0,,'=1+1,"},
+                                         {"+1", "+4477", ",'+4477,,0,,'+1,"},
+                                         {"-2", "(12)", ",'(12),,0,,'-2,"},
+                                         {"@A1", "x1", ",x1,,0,,'@A1,"},
+                                         {"\tA", "0.5", ",'0.5,,0,,'\tA,"},
+                                         {"\r=1,2", "", ",,,0,,\"'\r=1,2\","},
+                                         {"a=1", "", ",,,0,,a=1,"}}) {
+    RentalRow hostile = row;
+    hostile.sms = c.sms;
+    hostile.phone = c.phone;
+    EXPECT_NE(journal::HistoryCsv({hostile}).find(c.expected), std::string::npos) << c.expected;
+  }
   EXPECT_EQ(journal::ReplyMessage(R"({"code":200,"message":"释放成功","data":null})"), "释放成功");
   EXPECT_EQ(journal::ReplyMessage("plain"), "plain");
   for (const auto& [day, valid] : std::vector<std::pair<std::string, bool>>{{"2026-12-16", true},

@@ -8,6 +8,7 @@
 #include "net/http_limits.h"
 #include "net/http_object_fetch.h"
 #include "net_http/capture_server.h"
+#include "platform/http_transport.h"
 
 namespace jiema {
 namespace {
@@ -60,6 +61,26 @@ TEST(HttpLimits, RepliesOverTheCapFailWhole) {
     }
     EXPECT_EQ(Both(routine, server.Url("/big")), "");
     EXPECT_EQ(Both(routine, server.Url("/fits")).size(), (1u << 20) - 200);
+  }
+}
+
+// A header block has a bound of its own, far below the reply's: over it the request fails, whatever
+// the stack underneath accepts.
+TEST(HttpLimits, HeaderBlocksOverTheirCapFail) {
+  CaptureServer server([](const CapturedRequest& r) {
+    const std::size_t lines = r.Target() == "/over" ? 270 : 200;  // of 1 KiB each
+    std::string headers;
+    for (std::size_t i = 0; i < lines; ++i) {
+      headers += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    }
+    return Reply(200, headers, "body");
+  });
+  ASSERT_LT(200u << 10, platform::kMaxHeaderBlockBytes);
+  ASSERT_GT(270u * 1000, platform::kMaxHeaderBlockBytes);
+  for (int routine = 0; routine < 2; ++routine) {
+    SCOPED_TRACE(routine);
+    EXPECT_EQ(Both(routine, server.Url("/under")), "body");
+    EXPECT_EQ(Both(routine, server.Url("/over")), "");
   }
 }
 

@@ -118,8 +118,9 @@ TEST(HttpRules, ObjectHeaderCompletionAndList) {
 }
 
 TEST(HttpRules, RequestFlagsAndProxyList) {
-  EXPECT_EQ(FetchRequestFlags(false, false, false), 0x80004010u);
-  EXPECT_EQ(FetchRequestFlags(true, true, true), 0x80A80010u);
+  // Reload and no cache write always (INTERNET_FLAG_RELOAD 0x80000000, _NO_CACHE_WRITE 0x04000000).
+  EXPECT_EQ(FetchRequestFlags(false, false, false), 0x84004000u);
+  EXPECT_EQ(FetchRequestFlags(true, true, true), 0x84A80000u);
   EXPECT_EQ(FetchProxyList("", true), "");
   EXPECT_EQ(FetchProxyList("p:8", true), "p:8");
   EXPECT_EQ(FetchProxyList("p:8", false), "http=p:8");
@@ -150,6 +151,10 @@ TEST(HttpCookies, CollectSetCookies) {
   EXPECT_EQ(CollectSetCookies("Set-Cookie: sid=abc; path=/; HttpOnly\r\n"), "sid=abc");
   EXPECT_EQ(CollectSetCookies("set-cookie: a=1\r\nX-Set-Cookie: b=2\r\n"), "");  // exact name only
   EXPECT_EQ(CollectSetCookies(""), "");
+  // A pair that could not go back in a header line is dropped (curl splits lines at LF only).
+  EXPECT_EQ(CollectSetCookies("Set-Cookie: a=1\rX-Injected: 1; path=/\r\nSet-Cookie: b=2\r\n"), "b=2");
+  EXPECT_EQ(CollectSetCookies("Set-Cookie: a=\x1b[2J\r\nSet-Cookie: c=\xE4\xB8\xAD;\r\nSet-Cookie: d=4\r\n"),
+            "d=4");
 }
 
 TEST(HttpCookies, Merge) {
@@ -162,6 +167,8 @@ TEST(HttpCookies, Merge) {
       {" a=1; ", "", "a=1"},
       {"", "", ""},
       {"", "n=v", "n=v"},
+      {"a=1; a=2", "", "a=1"},
+      {"a=1", "b=\r\nX: 1; c=3", "c=3; a=1"},  // a received value that is no header text
   };
   for (const auto& [sent, received, merged] : cases) {
     EXPECT_EQ(MergeCookies(sent, received), merged) << sent << " + " << received;
@@ -182,6 +189,9 @@ TEST(HttpCookies, CookieLines) {
   std::string cookies = "Cookie: a=1; COOKIE:b=2";
   http_cookies::RemoveCookieMarkers(cookies);
   EXPECT_EQ(cookies, " a=1; b=2");
+  cookies = "CoCookie:okie:x=1; cookie:";
+  http_cookies::RemoveCookieMarkers(cookies);
+  EXPECT_EQ(cookies, "x=1; ");
 }
 
 }  // namespace

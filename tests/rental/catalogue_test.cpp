@@ -59,6 +59,44 @@ TEST(CatalogueReaderTest, MissingFieldsGiveEmptyTextsAndItemsStillCount) {
   EXPECT_EQ(ProjectPriceOfItem(L("a--b--12\r\n")), "12");
 }
 
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+// Replies that would cost far more than their size are refused whole: too many objects, or objects
+// that overlap (each "{" of panel one starts one, all ending at the same "}").
+TEST(CatalogueReaderTest, RepliesOverTheBoundsAreRefusedWhole) {
+  const std::string manyBraces = Repeated("{}", std::size_t{8} << 20);  // 16 MiB
+  const std::string overlapping = Repeated("{", 3) + std::string(std::size_t{1} << 20, 'x') + "}";
+  struct Case {
+    std::string name, reply;
+    bool tooLarge;
+    std::size_t rows;
+  };
+  const std::vector<Case> cases{
+      {"16 MiB of {}", "获取成功" + manyBraces, true, 0},
+      {"the most objects", Repeated("{}", kMaxCatalogueRows), false, kMaxCatalogueRows},
+      {"one object more", Repeated("{}", kMaxCatalogueRows + 1), true, 0},
+      {"three objects over one MiB", overlapping, true, 0},
+      {"one object of one MiB", overlapping.substr(2), false, 1},
+  };
+  for (const Case& c : cases) {
+    const CatalogueList<PanelOneProject> list = ReadPanelOneProjects(c.reply);
+    EXPECT_EQ(list.tooLarge, c.tooLarge) << c.name;
+    EXPECT_EQ(list.entries.size(), c.rows) << c.name;
+    EXPECT_EQ(list.items.size(), c.rows) << c.name;
+  }
+  const std::string ids = Repeated(R"({"id":1})", kMaxCatalogueRows + 1);
+  EXPECT_TRUE(ReadPanelTwoProjects(ids).tooLarge);
+  EXPECT_TRUE(ReadCountries(ids).tooLarge);
+  EXPECT_FALSE(ReadCountries(ids.substr(8)).tooLarge);
+}
+
 class CatalogueSearchTest : public ::testing::Test {
  protected:
   CatalogueSearchTest() : rig(numbers, catalogue, 1) {
@@ -124,6 +162,26 @@ TEST_F(CatalogueSearchTest, PanelTwoSearchesRunOnlyOnPanelTwoAndKeepTheListOnFai
   catalogue.countryReply = L(catalogue.countryReply);
   CountrySearch(rig.context);
   EXPECT_EQ(rig.models.two.country.Items(), (std::vector<std::string>{L("----随机国家----")}));
+}
+
+TEST_F(CatalogueSearchTest, AReplyTooLargeIsToldAndChangesNoList) {
+  rig.models.tab.SetCurrent(kTabPanelTwo);
+  PanelTwoProjectSearch(rig.context);
+  CountrySearch(rig.context);
+  const std::string huge = L("获取成功") + Repeated(R"({"id":1})", kMaxCatalogueRows + 1);
+  catalogue.panelTwoReply = huge;
+  catalogue.countryReply = huge;
+  PanelTwoProjectSearch(rig.context);
+  EXPECT_EQ(rig.models.two.project.Count(), 2);
+  EXPECT_EQ(rig.models.two.status.Part(kStatusState), L("项目列表过大，未载入"));
+  CountrySearch(rig.context);
+  EXPECT_EQ(rig.models.two.country.Count(), 3);
+  EXPECT_EQ(rig.models.two.status.Part(kStatusState), L("国家列表过大，未载入"));
+
+  catalogue.panelOneReply = L("获取成功") + Repeated("{}", kMaxCatalogueRows + 1);
+  PanelOneProjectSearch(rig.context);
+  EXPECT_EQ(rig.models.one.project.Count(), 0);
+  EXPECT_EQ(rig.models.one.status.Part(kStatusState), L("项目列表过大，未载入"));
 }
 
 TEST_F(CatalogueSearchTest, OpeningAnEmptyPanelTwoSearchesBothListsOnItsOwnThreads) {

@@ -21,9 +21,15 @@ ProjectRow RowOfItem(const std::string& item) {
   return row;
 }
 
-bool Answered(RentalSession& session, std::string& error) {
+bool Answered(RentalSession& session, const StatusBarModel& status, std::string& error) {
   const std::string reply = session.catalogueRequests().LastReply();
   if (reply.find(Local("获取成功")) != std::string::npos) {
+    // A list refused as too large is told on the panel's status bar, as in the window.
+    const std::string told = status.Part(kStatusState);
+    if (told.ends_with(Local("过大，未载入"))) {
+      error = ForTerminal(told);
+      return false;
+    }
     return true;
   }
   error = SearchFailure(reply);
@@ -74,19 +80,20 @@ bool SearchProjects(RentalSession& session, const PanelChoice& choice, std::stri
     models.one.platform.Select(choice.channel);
     models.one.keyword.SetText(Local(choice.keyword));
     PanelOneProjectSearch(context);
+    return Answered(session, models.one.status, error);
   } else {
     models.tab.SetCurrent(kTabPanelTwo);
     models.two.projectKeyword.SetText(Local(choice.keyword));
     PanelTwoProjectSearch(context);
   }
-  return Answered(session, error);
+  return Answered(session, models.two.status, error);
 }
 
 bool SearchCountries(RentalSession& session, const std::string& keyword, std::string& error) {
   session.models().tab.SetCurrent(kTabPanelTwo);
   session.models().two.countryKeyword.SetText(Local(keyword));
   CountrySearch(session.context());
-  return Answered(session, error);
+  return Answered(session, session.models().two.status, error);
 }
 
 std::vector<ProjectRow> ProjectRows(RentalSession& session, Panel panel) {

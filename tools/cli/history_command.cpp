@@ -7,6 +7,7 @@
 #include "journal/history.h"
 #include "journal/journal_session.h"
 #include "output.h"
+#include "platform/console.h"
 #include "platform/profile_file.h"
 
 namespace jiema::cli {
@@ -72,7 +73,9 @@ int RunHistory(const ParsedCommand& command) {
   }
   const std::vector<journal::RentalRow> rows = session.History(filter);
   if (command.Has("csv")) {
-    WriteOut(journal::HistoryCsv(rows));
+    const std::string csv = journal::HistoryCsv(rows);
+    // A file or a pipe gets the file's bytes; a terminal the lines it can show safely.
+    WriteOut(IsTerminal(StdStream::kOut) ? TerminalLines(csv.substr(3)) : csv);
   } else if (command.json) {
     PrintJson(rows);
   } else {

@@ -59,6 +59,13 @@ bool IsControl(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
+// Bidirectional embeddings, overrides and isolates (and the marks): they reorder what follows on a
+// terminal, so a text can show other digits or another order than it holds.
+bool IsBidiControl(char32_t code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E ||
+         code == 0x200F || code == 0x061C;
+}
+
 bool IsBlank(char32_t code) {
   return code == '\t' || code == '\n' || code == '\r';
 }
@@ -119,12 +126,13 @@ std::string JsonString(std::string_view utf8) {
         out += "\\t";
         break;
       default:
-        if (IsControl(code)) {
+        if (IsControl(code) || IsBidiControl(code)) {
           // Escaped rather than replaced: the value stays intact for a program, inert on a terminal.
           static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[code >> 4];
-          out += kHex[code & 0xF];
+          out += "\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) {
+            out += kHex[(code >> shift) & 0xF];
+          }
         } else if (code == kNotUtf8) {
           out += kReplacement;
         } else {
@@ -136,15 +144,21 @@ std::string JsonString(std::string_view utf8) {
   return out + "\"";
 }
 
-std::string TerminalText(std::string_view utf8) {
+namespace {
+
+std::string Filtered(std::string_view utf8, bool keepLines) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
     char32_t code = 0;
     const std::size_t length = Decode(utf8, at, code);
-    if (IsBlank(code)) {
+    if (keepLines && code == '\n') {
+      out += '\n';
+    } else if (keepLines && code == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n') {
+      // CR LF ends a line as LF does; a lone CR, which would return over the line, is a blank.
+    } else if (IsBlank(code)) {
       out += ' ';
-    } else if (IsControl(code) || code == kNotUtf8) {
+    } else if (IsControl(code) || IsBidiControl(code) || code == kNotUtf8) {
       out += kReplacement;
     } else {
       out.append(utf8.substr(at, length));
@@ -152,6 +166,16 @@ std::string TerminalText(std::string_view utf8) {
     at += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string TerminalText(std::string_view utf8) {
+  return Filtered(utf8, false);
+}
+
+std::string TerminalLines(std::string_view utf8) {
+  return Filtered(utf8, true);
 }
 
 std::string ForTerminal(std::string_view local) {

@@ -45,8 +45,11 @@ class JsonObject {
 // characters instead, so programs still get the values as sent.
 
 // `utf8` as a terminal may show it: line breaks and tabs become spaces; the other C0 controls, DEL,
-// the C1 controls (U+0080 to U+009F) and every byte that is no well-formed UTF-8 become U+FFFD.
+// the C1 controls (U+0080 to U+009F), the bidirectional controls (U+202A to U+202E, U+2066 to
+// U+2069, the marks U+200E, U+200F, U+061C) and every byte that is no well-formed UTF-8 become U+FFFD.
 std::string TerminalText(std::string_view utf8);
+// The same for a text of several lines (CSV on a terminal): LF and CR LF end lines (as LF).
+std::string TerminalLines(std::string_view utf8);
 
 // A core text (code page 936) converted to UTF-8 and passed through TerminalText.
 std::string ForTerminal(std::string_view local);

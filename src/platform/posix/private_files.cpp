@@ -1,5 +1,7 @@
 #include "platform/posix/private_files.h"
 
+#include "platform/profile_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +125,48 @@ void TightenExistingFolder(const std::filesystem::path& folder) {
       info.st_uid == geteuid() && (info.st_mode & 0077) != 0) {
     chmod(folder.c_str(), 0700);
   }
+}
+
+void TightenExistingFile(const std::filesystem::path& file) {
+  if (!file.is_absolute()) {
+    return;
+  }
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    return;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+      (info.st_mode & 0077) != 0) {
+    fchmod(fd, 0600);
+  }
+  close(fd);
+}
+
+std::string TrustedFileProblem(const std::filesystem::path& file) {
+  if (!file.is_absolute()) {
+    return "has no absolute path";
+  }
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(file, error);
+  struct stat info {};
+  if (error || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return {};
+  }
+  const auto trusted = [](const struct stat& owned) {
+    return owned.st_uid == geteuid() || owned.st_uid == 0;
+  };
+  if (!trusted(info)) {
+    return "belongs to another user";
+  }
+  if ((info.st_mode & 0022) != 0) {
+    return "may be changed by other users";
+  }
+  struct stat folder {};
+  if (stat(target.parent_path().c_str(), &folder) != 0 || !trusted(folder) || (folder.st_mode & 0022) != 0) {
+    return "lies in a folder that other users may change";
+  }
+  return {};
 }
 
 bool ReplaceFilePrivately(const std::filesystem::path& file, std::string_view content) {

@@ -34,6 +34,10 @@ inline bool EnsurePrivateFolder(const std::filesystem::path& folder) {
 // Tightens `folder` to 0700 when it exists, is ours and others may enter it; creates nothing.
 void TightenExistingFolder(const std::filesystem::path& folder);
 
+// Makes `file` 0600 when it exists, is a regular file of ours (not followed through a link) and others
+// may read or write it; creates nothing.
+void TightenExistingFile(const std::filesystem::path& file);
+
 // Replaces `file` with `content` atomically (temporary file + rename), mode 0600.
 bool ReplaceFilePrivately(const std::filesystem::path& file, std::string_view content);
 

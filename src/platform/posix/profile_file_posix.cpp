@@ -102,6 +102,13 @@ bool PreparePrivateDataFile(const std::filesystem::path& file) {
     return false;
   }
   CreateFilePrivately(file, {});  // false when it exists already, which is fine
+  // A file made by another program or an older one may be open to others; so may the logs a
+  // database keeps beside it.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::path beside = file;
+    beside += suffix;
+    TightenExistingFile(beside);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/profile_file.h"
+#include "platform/win32/private_files_win32.h"
 
 namespace jiema {
 namespace {
@@ -49,8 +50,14 @@ std::string PrepareConfigFolder(const std::filesystem::path&) {
   return {};  // the folder of the executable, as the system's installer set it up
 }
 
-bool PreparePrivateDataFile(const std::filesystem::path&) {
-  return true;  // beside the executable, as the saved credentials are
+bool PreparePrivateDataFile(const std::filesystem::path& file) {
+  // Beside the executable, as the saved credentials are; a new file is this user's alone.
+  CreateOwnerOnlyFile(file);  // false when it exists already, which is fine
+  return true;
+}
+
+std::string TrustedFileProblem(const std::filesystem::path&) {
+  return {};  // no certificate file is taken: the system's stores decide
 }
 
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
@@ -84,6 +91,8 @@ bool WriteIniValue(const std::filesystem::path& file, std::string_view section, 
       return false;
     }
   }
+  // A new file is made this user's alone first; the profile API then writes into it.
+  CreateOwnerOnlyFile(FromAnsi(AnsiPath(file)));
   return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
                                     std::string(value).c_str(), AnsiPath(file).c_str()) != 0;
 }

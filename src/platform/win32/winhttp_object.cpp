@@ -247,7 +247,7 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
     WinHttpSetOption(http.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
     if (request.limits.maxBytes != 0) {
       // The header block counts against the cap too (WinHTTP's own default bound is 64 KiB).
-      DWORD headerCap = static_cast<DWORD>(std::min<std::size_t>(request.limits.maxBytes, MAXDWORD));
+      DWORD headerCap = static_cast<DWORD>(std::min(request.limits.maxBytes, kMaxHeaderBlockBytes));
       WinHttpSetOption(http.get(), WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headerCap, sizeof headerCap);
     }
 
