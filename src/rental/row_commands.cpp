@@ -74,11 +74,7 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
   } else {
     projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
   }
-  if (blacklist) {
-    context.numbers.BlackPhone(projectId, phone, selector);
-  } else {
-    context.releases.Release({projectId, phone, selector, ReleaseReason::kRowCommand});
-  }
+  context.releases.Release({projectId, phone, selector, ReleaseReason::kRowCommand, blacklist});
 }
 
 Panel CurrentListPanel(const RentalContext& context) {

@@ -109,13 +109,27 @@ class FakeNumbers : public NumberRequests {
   }
 
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    return BlackPhoneWithStatus(projectId, phone, selector).text;
+  }
+
+  // Answers as `blackStatuses` says, one status per blacklist request (0: no reply), then 200.
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                   int selector) override {
     std::unique_lock lock(mutex_);
     Record("BlackPhone", projectId, phone, selector);
+    int status = 200;
+    if (!blackStatuses.empty()) {
+      status = blackStatuses.front();
+      blackStatuses.pop_front();
+    }
+    StatusReply reply{status, status == 0     ? ""
+                              : status >= 500 ? R"({"code":500,"message":"Bad Gateway"})"
+                                              : "{}"};
     Notify(lock);
     if (rowRequestAnswering) {
       rowRequestAnswering();
     }
-    return "{}";
+    return reply;
   }
 
   std::vector<NumberCall> Calls(const std::string& op = {}) const {
@@ -140,6 +154,7 @@ class FakeNumbers : public NumberRequests {
   std::optional<std::string> rentReply;  // when set, every GetPhone answers this
   int unansweredCancelsPerPhone = 0;
   std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
+  std::deque<int> blackStatuses;   // see BlackPhoneWithStatus; set before those requests
   Awaiter* awaiter = nullptr;
   // Called (unlocked, after the call is recorded) before a rent answers: holds it, as a slow service.
   std::function<void()> rentAnswering;
