@@ -118,7 +118,7 @@ void RunCycle(RentalContext& context, bool specified) {
 }  // namespace
 
 void RunPanelOneTask(RentalContext& context) {
-  context.run.startedTaskCount.fetch_add(1);
+  context.run.StartedTaskCount(Panel::kOne).fetch_add(1);
   if (context.threads.Closing()) {
     return;  // the window is closing: rent nothing more
   }

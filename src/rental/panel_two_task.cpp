@@ -28,7 +28,7 @@ std::string ProjectIdNow(RentalContext& context, const std::string& atRent) {
 void PanelTwoTask(RentalContext& context) {
   PanelTwoModel& panel = context.models.two;
   NumberListModel& list = panel.list;
-  context.run.startedTaskCount.fetch_add(1);
+  context.run.StartedTaskCount(Panel::kTwo).fetch_add(1);
   if (context.threads.Closing()) {
     return;  // the window is closing: rent nothing more
   }

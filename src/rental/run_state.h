@@ -49,8 +49,9 @@ struct RunState {
   // release-all or a stop on one panel must not end the other panel's tasks, which would leave their
   // numbers rented with nothing left to poll or release them.
   std::array<std::atomic<std::int32_t>, 2> stopFlags{};
-  // Tasks started since the panel-one monitor last reset it.
-  std::atomic<std::int32_t> startedTaskCount{0};
+  // Tasks of each panel started since the panel-one monitor last reset them: the monitor counts only its
+  // own panel's, so that panel two's tasks started meanwhile never end its run short.
+  std::array<std::atomic<std::int32_t>, 2> startedTaskCounts{};
   // Numbers released because no SMS came.
   std::atomic<std::int32_t> failureCount{0};
   PendingRowCommand pendingRowCommand;
@@ -58,6 +59,9 @@ struct RunState {
   std::atomic<std::int32_t>& StopFlag(Panel panel) { return stopFlags[panel == Panel::kOne ? 0 : 1]; }
   const std::atomic<std::int32_t>& StopFlag(Panel panel) const {
     return stopFlags[panel == Panel::kOne ? 0 : 1];
+  }
+  std::atomic<std::int32_t>& StartedTaskCount(Panel panel) {
+    return startedTaskCounts[panel == Panel::kOne ? 0 : 1];
   }
 };
 

@@ -44,7 +44,7 @@ TEST_F(PanelRunsTest, CountOneRunsOnePlainTaskUntilTheSmsArrives) {
   EXPECT_EQ(rent[0].arg6, L("微信"));
   EXPECT_EQ(rent[0].price, "1.5");
   EXPECT_EQ(rent[0].countryId, "C1");
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 1);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 1);
 }
 
 TEST_F(PanelRunsTest, PoolRunReleasesEveryNumberOnTimeOutAndCountsIt) {
@@ -66,7 +66,28 @@ TEST_F(PanelRunsTest, PoolRunReleasesEveryNumberOnTimeOutAndCountsIt) {
   }
   EXPECT_EQ(rig.run.failureCount.load(), 3);
   EXPECT_EQ(rig.models.one.status.Part(kStatusFailure), L("失败数量：3"));
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 3);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 3);
+}
+
+// Both panels started together, round after round: panel two's tasks never end panel one's counted run
+// before it has rented its count.
+TEST_F(PanelRunsTest, PanelTwoStartedAlongsideNeverCutsPanelOnesRunShort) {
+  rig.models.one.count.SetText("3");
+  rig.models.one.pollCount.SetText("0");
+  rig.models.two.count.SetText("4");
+  rig.models.two.pollCount.SetText("0");
+  rig.models.tab.SetCurrent(kTabPanelTwo);
+  constexpr int kRounds = 25;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    OnPanelOneGetNumbers(rig.context);
+    OnPanelTwoGetNumbers(rig.context);
+    // The monitor and the pool's workers end (as at the program's end) before the next round starts.
+    ASSERT_TRUE(FinishPanelOneRun(rig.context, std::chrono::seconds(20)));
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(One().RowCount(), 3 * round);
+    ASSERT_EQ(Two().RowCount(), 4 * round);
+  }
 }
 
 TEST_F(PanelRunsTest, CountZeroStartsAndClosesAnEmptyPool) {
@@ -311,7 +332,7 @@ TEST_F(SlowPollTest, SpecifiedRunEndsAfterItsFirstWaitWhenStopped) {
   EXPECT_EQ(rent[0].phone, "13912345678");
   EXPECT_TRUE(numbers.Calls("GetMessage").empty());
   EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 0);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 0);
 }
 
 TEST_F(PanelRunsTest, PanelTwoPollsPlusNumbersAndSendsTheChosenCountry) {
@@ -366,7 +387,8 @@ TEST_F(PanelRunsTest, PanelTwoTaskStartedOnAnotherTabAddsAnEmptyRow) {
   EXPECT_EQ(Two().Cell(0, kColumnRowNumber), "1");
   EXPECT_EQ(Two().Cell(0, kColumnPhone), "");
   EXPECT_TRUE(numbers.Calls().empty());
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 1);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kTwo).load(), 1);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 0);
 }
 
 TEST_F(SlowPollTest, RefusedThreadsAreReportedAndRunningTasksGoOn) {
