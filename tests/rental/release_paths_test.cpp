@@ -10,7 +10,9 @@
 #include "fake_numbers.h"
 #include "panel_runs_fixture.h"
 #include "rental/panel_one_run.h"
+#include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
+#include "rental/release_all.h"
 #include "rental/row_commands.h"
 #include "rental_fixture.h"
 
@@ -166,6 +168,40 @@ TEST_F(SlowPollTest, ReleaseAllSendsOnlyWhatTheRowsStillHoldUnderTheirOwnRent) {
     EXPECT_EQ(cancel[i].phone, expected[i]);
     EXPECT_EQ(cancel[i].selector, 1);
     EXPECT_EQ(cancel[i].projectId, "P1");
+  }
+}
+
+// The specified-number run waits for its rent on the window thread, which handles a 全部释放 or the
+// window's close meanwhile: the number that comes back then is given back at once under its own rent,
+// and no row is left holding it.
+TEST_F(SlowPollTest, SpecifiedRunsNumberComingAfterTheStopIsGivenBackAtOnce) {
+  for (const bool exit : {false, true}) {
+    SCOPED_TRACE(exit ? "exit" : "release-all");
+    FakeNumbers slow;
+    FakeCatalogue catalogueHere;
+    RentalRig here(slow, catalogueHere, 30);
+    slow.awaiter = &here.awaiter;
+    here.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
+    here.models.one.platform.Select(2);  // selector 1
+    here.models.one.specifiedPhone.SetText("13912345678");
+    // Handled while the rent is under way, as the window thread's pump does.
+    slow.rentAnswering = [&here, exit] {
+      here.catalogues.panelOne.Replace({}, {}, -1);  // the choice is gone by the time the reply comes
+      if (exit) {
+        here.Close();
+      } else {
+        OnReleaseAll(here.context, Panel::kOne);
+      }
+    };
+    SpecifiedNumberRun(here.context);
+    ASSERT_TRUE(here.threads.WaitAllEnded(std::chrono::seconds(20)));
+    const auto cancel = slow.Calls("CancelPhone");
+    ASSERT_EQ(cancel.size(), 1u);
+    EXPECT_EQ(cancel[0].phone, "13912345678");
+    EXPECT_EQ(cancel[0].projectId, "P1");
+    EXPECT_EQ(cancel[0].selector, 1);
+    EXPECT_TRUE(slow.Calls("GetMessage").empty());
+    EXPECT_EQ(here.models.one.list.RowCount(), 0);
   }
 }
 
