@@ -69,4 +69,11 @@ std::string JournaledNumberRequests::BlackPhone(std::string_view projectId, std:
   return reply;
 }
 
+StatusReply JournaledNumberRequests::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                          int selector) {
+  StatusReply reply = inner_.BlackPhoneWithStatus(projectId, phone, selector);
+  journal_.ReturnAnswered(RentalJournal::Return::kBlacklist, phone, reply.Unanswered() ? "" : reply.text);
+  return reply;
+}
+
 }  // namespace jiema

@@ -30,6 +30,7 @@ class JournaledNumberRequests : public NumberRequests {
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
   StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
                                     int selector) override;
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
 
  private:
   NumberRequests& inner_;

@@ -32,7 +32,7 @@ void OnPanelOneGetNumbers(RentalContext& context) {
   if (!ConfirmRentCount(context, panel.count.Text())) {
     return;
   }
-  context.run.stopFlag.store(0);
+  context.run.StopFlag(Panel::kOne).store(0);
   if (panel.count.Text() == "1") {
     if (!context.threads.Start([&context] { RunPanelOneTask(context); })) {
       ReportRefusedThreads(context, 1, 0);
@@ -64,7 +64,7 @@ int PanelOneMonitor(int slot) {
   ThreadPool& pool = context.pool;
 
   const int wanted = task_steps::CountValue(panel.count.Text());
-  context.run.startedTaskCount.store(0);
+  context.run.StartedTaskCount(Panel::kOne).store(0);
   context.run.failureCount.store(0);
   if (!pool.Create(wanted, wanted)) {
     panel.status.SetPart(kStatusAccount, JIEMA_TEXT("创建失败，请重试！"));
@@ -75,11 +75,13 @@ int PanelOneMonitor(int slot) {
     ReportRefusedThreads(context, wanted, pool.ThreadCount());
   }
 
+  // Counted by what was submitted: every submitted task runs, even one whose worker has not begun it
+  // yet, so counting only the begun ones would submit (and rent) more than the count.
   int serial = 0;
-  while (context.run.startedTaskCount.load() < wanted) {
+  while (serial < wanted) {
     const int idle = pool.IdleThreadCount();
     if (idle > 0) {
-      const int submit = std::min(idle, wanted - context.run.startedTaskCount.load());
+      const int submit = std::min(idle, wanted - serial);
       for (int i = 0; i < submit; ++i) {
         pool.Submit(&PanelOneTask, serial, slot);
         ++serial;
@@ -113,7 +115,7 @@ void PanelOneTask(int serial, int slot) {
 }
 
 void StopPanelOnePool(RentalContext& context) {
-  context.run.stopFlag.store(1);
+  context.run.StopFlag(Panel::kOne).store(1);
   context.pool.Close(kPoolCloseMode, kPoolCloseTimeoutMs, false);
 }
 

@@ -47,4 +47,11 @@ std::string PumpingNumberRequests::BlackPhone(std::string_view projectId, std::s
   return Pumping([&] { return inner_.BlackPhone(projectId, phone, selector); });
 }
 
+StatusReply PumpingNumberRequests::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                        int selector) {
+  StatusReply reply;
+  RunWhilePumping([&] { reply = inner_.BlackPhoneWithStatus(projectId, phone, selector); });
+  return reply;
+}
+
 }  // namespace jiema

@@ -25,6 +25,7 @@ class PumpingNumberRequests final : public NumberRequests {
   // Passed on as it is, so the retry of releases sees the inner requests' HTTP status.
   StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
                                     int selector) override;
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
 
  private:
   NumberRequests& inner_;

@@ -48,8 +48,7 @@ ReleaseRetrier::~ReleaseRetrier() {
 void ReleaseRetrier::Release(ReleaseOrder order) {
   ReleaseResult result;
   result.order = std::move(order);
-  result.reply =
-      numbers_.CancelPhoneWithStatus(result.order.projectId, result.order.phone, result.order.selector);
+  result.reply = Send(result.order);
   result.attempts = 1;
   std::lock_guard lock(mutex_);
   Schedule(std::move(result));
@@ -81,7 +80,7 @@ void ReleaseRetrier::Schedule(ReleaseResult result) {
     retries_.push_back({std::move(result), std::chrono::steady_clock::now() + wait});
   } else {
     result.outcome = OutcomeOf(result.reply);
-    if (listener_ == nullptr) {
+    if (listener_ == nullptr || result.order.blacklist) {
       return;  // nobody to tell, nothing to retry
     }
     outcomes_.push_back(std::move(result));
@@ -101,10 +100,15 @@ void ReleaseRetrier::StartThreadLocked() {
   }
 }
 
+StatusReply ReleaseRetrier::Send(const ReleaseOrder& order) {
+  return order.blacklist ? numbers_.BlackPhoneWithStatus(order.projectId, order.phone, order.selector)
+                         : numbers_.CancelPhoneWithStatus(order.projectId, order.phone, order.selector);
+}
+
 void ReleaseRetrier::GiveUpWaitingLocked() {
   for (Pending& pending : retries_) {
     pending.result.outcome = ReleaseOutcome::kGaveUp;
-    if (listener_ != nullptr) {
+    if (listener_ != nullptr && !pending.result.order.blacklist) {
       outcomes_.push_back(std::move(pending.result));
     }
   }
@@ -157,8 +161,7 @@ void ReleaseRetrier::Run() {
     retries_.erase(next);
     ++busy_;
     lock.unlock();
-    result.reply =
-        numbers_.CancelPhoneWithStatus(result.order.projectId, result.order.phone, result.order.selector);
+    result.reply = Send(result.order);
     ++result.attempts;
     lock.lock();
     --busy_;

@@ -40,6 +40,9 @@ struct ReleaseOrder {
   std::string phone;  // as shown in the row (local code page)
   int selector = 0;
   ReleaseReason reason = ReleaseReason::kTimeOut;
+  // A blacklist ("拉黑") instead of a release: retried alike, its outcome is not told to the listener
+  // (each attempt's reply is journaled as the blacklist's own).
+  bool blacklist = false;
 };
 
 struct ReleaseResult {
@@ -97,6 +100,7 @@ class ReleaseRetrier {
   };
 
   void Run();
+  StatusReply Send(const ReleaseOrder& order);
   void Schedule(ReleaseResult result);  // with the lock held
   void StartThreadLocked();
   void GiveUpWaitingLocked();

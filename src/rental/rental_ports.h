@@ -30,6 +30,11 @@ class NumberRequests {
     std::string text = CancelPhone(projectId, phone, selector);
     return {text.empty() ? 0 : 200, std::move(text)};
   }
+  // BlackPhone with the HTTP status of its reply, as above: a blacklist never answered is retried.
+  virtual StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) {
+    std::string text = BlackPhone(projectId, phone, selector);
+    return {text.empty() ? 0 : 200, std::move(text)};
+  }
 };
 
 // The two catalogue requests; each returns the unescaped reply text (empty on a transport failure).

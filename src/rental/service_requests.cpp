@@ -32,6 +32,11 @@ StatusReply ApiNumberRequests::CancelPhoneWithStatus(std::string_view projectId,
   return client_.CancelPhoneWithStatus(projectId, phone, selector);
 }
 
+StatusReply ApiNumberRequests::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                    int selector) {
+  return client_.BlackPhoneWithStatus(projectId, phone, selector);
+}
+
 std::string ApiCatalogueRequests::ProjectList(int platformId, std::string_view keyword) {
   const std::string platform = std::to_string(platformId);
   return Post("/api/project",
@@ -49,6 +54,10 @@ std::string ApiCatalogueRequests::Post(std::string_view path, const std::string&
 void ObservedNumberRequests::Sending(Kind, std::string_view) {}
 
 void ObservedNumberRequests::Observe(Kind, std::string_view, const std::string&) {}
+
+void ObservedNumberRequests::ObserveReturn(Kind kind, std::string_view phone, const StatusReply& reply) {
+  Observe(kind, phone, reply.text);
+}
 
 std::string ObservedNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
                                              int phoneGiven, std::string_view phone,
@@ -74,7 +83,7 @@ std::string ObservedNumberRequests::CancelPhone(std::string_view projectId, std:
                                                 int selector) {
   Sending(Kind::kCancelPhone, phone);
   std::string reply = inner_.CancelPhone(projectId, phone, selector);
-  Observe(Kind::kCancelPhone, phone, reply);
+  ObserveReturn(Kind::kCancelPhone, phone, {reply.empty() ? 0 : 200, reply});
   return reply;
 }
 
@@ -82,7 +91,7 @@ std::string ObservedNumberRequests::BlackPhone(std::string_view projectId, std::
                                                int selector) {
   Sending(Kind::kBlackPhone, phone);
   std::string reply = inner_.BlackPhone(projectId, phone, selector);
-  Observe(Kind::kBlackPhone, phone, reply);
+  ObserveReturn(Kind::kBlackPhone, phone, {reply.empty() ? 0 : 200, reply});
   return reply;
 }
 
@@ -90,7 +99,15 @@ StatusReply ObservedNumberRequests::CancelPhoneWithStatus(std::string_view proje
                                                           int selector) {
   Sending(Kind::kCancelPhone, phone);
   StatusReply reply = inner_.CancelPhoneWithStatus(projectId, phone, selector);
-  Observe(Kind::kCancelPhone, phone, reply.text);
+  ObserveReturn(Kind::kCancelPhone, phone, reply);
+  return reply;
+}
+
+StatusReply ObservedNumberRequests::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                         int selector) {
+  Sending(Kind::kBlackPhone, phone);
+  StatusReply reply = inner_.BlackPhoneWithStatus(projectId, phone, selector);
+  ObserveReturn(Kind::kBlackPhone, phone, reply);
   return reply;
 }
 

@@ -26,6 +26,7 @@ class ApiNumberRequests : public NumberRequests {
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
   StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
                                     int selector) override;
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
 
  private:
   const NumberApiClient& client_;
@@ -47,15 +48,20 @@ class ObservedNumberRequests : public NumberRequests {
                          std::string_view price) override;
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  // Observed as a kCancelPhone request with its reply text.
+  // Observed as a kCancelPhone (kBlackPhone) request with its reply and status.
   StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
                                     int selector) override;
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
 
  protected:
   // Called on the requesting thread just before the request goes to `inner` (Sending) and once it
   // has replied (Observe); `phone` is the number as sent. Both do nothing unless overridden.
   virtual void Sending(Kind kind, std::string_view phone);
   virtual void Observe(Kind kind, std::string_view phone, const std::string& reply);
+  // A release's or blacklist's reply with its status, so that an error page is not taken for the
+  // service's answer; passes the text on to Observe unless overridden. The plain requests, which know
+  // no status, count only the empty text as no answer.
+  virtual void ObserveReturn(Kind kind, std::string_view phone, const StatusReply& reply);
 
  private:
   NumberRequests& inner_;

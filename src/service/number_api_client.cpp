@@ -152,4 +152,13 @@ std::string NumberApiClient::BlackPhone(std::string_view projectId, std::string_
   return ReleaseOrBlacklist("/api/black/phone", projectId, phone, selector);
 }
 
+StatusReply NumberApiClient::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                                  int selector) const {
+  const std::optional<std::string> body = ReleaseBody(projectId, phone, selector);
+  if (!body) {
+    return {};
+  }
+  return PostByFetchWithStatus(http_, apiBaseUrl_ + "/api/black/phone", *body, token_());
+}
+
 }  // namespace jiema

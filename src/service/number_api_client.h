@@ -46,6 +46,9 @@ class NumberApiClient {
   // Blacklists a number; returns the reply text.
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) const;
 
+  // BlackPhone with the status of the reply, as CancelPhoneWithStatus.
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) const;
+
  private:
   std::string PostWithObject(std::string_view path, const std::string& body) const;
   std::string PostWithFetch(std::string_view path, const std::string& body) const;

@@ -49,6 +49,21 @@ bool ReadUntil(ChildProcess& child, const std::function<bool(const std::map<long
   return false;
 }
 
+// Every one of `count` rows shows its number: a row is there from the moment its rent is sent.
+std::function<bool(const std::map<long long, Json>&)> Rented(std::size_t count) {
+  return [count](const std::map<long long, Json>& rows) {
+    if (rows.size() < count) {
+      return false;
+    }
+    for (const auto& [number, row] : rows) {
+      if (row["phone"].text.empty()) {
+        return false;
+      }
+    }
+    return true;
+  };
+}
+
 std::function<bool(const std::map<long long, Json>&)> Polling(std::size_t count) {
   return [count](const std::map<long long, Json>& rows) {
     if (rows.size() < count) {
@@ -68,7 +83,7 @@ TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
   ChildProcess child;
   ASSERT_TRUE(Start(child, {"rent", "--panel", "one", "--channel", "1", "--project", "1", "--count", "2",
                             "--polls", "2", "--virtual", "--json"}));
-  ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
+  ASSERT_TRUE(ReadUntil(child, Rented(2))) << child.Stderr();
   const auto ledgerBefore = service.Ledger();
   ASSERT_EQ(ledgerBefore.size(), 2u);
   ASSERT_TRUE(service.DeliverNowByPhone(ledgerBefore[0].phone));
@@ -114,7 +129,7 @@ TEST_F(CliAgainstService, PanelTwoRunEndsWithZeroWhenEveryNumberGotItsSms) {
   ChildProcess child;
   ASSERT_TRUE(Start(child, {"rent", "--panel", "two", "--project", "2", "--country", "GB", "--count", "2",
                             "--polls", "5", "--json"}));
-  ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
+  ASSERT_TRUE(ReadUntil(child, Rented(2))) << child.Stderr();
   for (const auto& order : service.Ledger()) {
     EXPECT_EQ(order.platformId, 3);
     EXPECT_EQ(order.country, "GB");
@@ -205,6 +220,32 @@ TEST_F(CliAgainstService, AnInterruptReleasesTheNumbersStillHeld) {
       EXPECT_NE(Order(ledger, released["phone"].text), nullptr) << released["phone"].text;
     }
   }
+}
+
+// An error page is no answer: its release is told as unanswered and sent again, and the retry's answer
+// is told as such.
+TEST_F(CliAgainstService, AReleaseMetByAnErrorPageIsToldAsUnanswered) {
+  LogIn();
+  sim::FaultRule fault;
+  fault.path = "/api/cancel/phone";
+  fault.kind = sim::FaultKind::kHttp500;
+  fault.at = {1};
+  service.SetFaults({fault});
+  ChildProcess child;
+  ASSERT_TRUE(Start(child, {"rent", "--panel", "one", "--channel", "2", "--project", "2", "--json"}));
+  ASSERT_TRUE(ReadUntil(child, Polling(1))) << child.Stderr();
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Wait(30s), 2) << child.Stderr();
+
+  const RunEvents events = Collect(JsonLines(child.Stdout()));
+  ASSERT_EQ(events.released.size(), 2u) << child.Stdout();
+  EXPECT_FALSE(events.released[0]["answered"].boolean);
+  EXPECT_EQ(events.released[0]["message"].text, "");
+  EXPECT_TRUE(events.released[1]["answered"].boolean);
+  EXPECT_EQ(events.released[0]["phone"].text, events.released[1]["phone"].text);
+  const auto ledger = service.Ledger();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].state, sim::OrderState::kReleased);
 }
 
 TEST_F(CliAgainstService, BlacklistAndReleaseByPhoneAndTheSpecifiedNumberRun) {

@@ -43,18 +43,20 @@ class FakeNumbers : public NumberRequests {
     call.countryId = countryId;
     call.realCard = realCard;
     call.phoneGiven = phoneGiven;
+    std::string reply;
     if (rentReply) {
-      const std::string reply = *rentReply;
-      Notify(lock);
-      return reply;
+      reply = *rentReply;
+    } else {
+      ++rented_;
+      std::string number = phoneGiven == 1 ? std::string(phone)
+                           : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
+                                           : "1380000" + std::to_string(1000 + rented_);
+      reply = number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
     }
-    ++rented_;
-    std::string number = phoneGiven == 1 ? std::string(phone)
-                         : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
-                                         : "1380000" + std::to_string(1000 + rented_);
-    std::string reply =
-        number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
     Notify(lock);
+    if (rentAnswering) {
+      rentAnswering();
+    }
     return reply;
   }
 
@@ -107,13 +109,27 @@ class FakeNumbers : public NumberRequests {
   }
 
   std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    return BlackPhoneWithStatus(projectId, phone, selector).text;
+  }
+
+  // Answers as `blackStatuses` says, one status per blacklist request (0: no reply), then 200.
+  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                   int selector) override {
     std::unique_lock lock(mutex_);
     Record("BlackPhone", projectId, phone, selector);
+    int status = 200;
+    if (!blackStatuses.empty()) {
+      status = blackStatuses.front();
+      blackStatuses.pop_front();
+    }
+    StatusReply reply{status, status == 0     ? ""
+                              : status >= 500 ? R"({"code":500,"message":"Bad Gateway"})"
+                                              : "{}"};
     Notify(lock);
     if (rowRequestAnswering) {
       rowRequestAnswering();
     }
-    return "{}";
+    return reply;
   }
 
   std::vector<NumberCall> Calls(const std::string& op = {}) const {
@@ -138,7 +154,10 @@ class FakeNumbers : public NumberRequests {
   std::optional<std::string> rentReply;  // when set, every GetPhone answers this
   int unansweredCancelsPerPhone = 0;
   std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
+  std::deque<int> blackStatuses;   // see BlackPhoneWithStatus; set before those requests
   Awaiter* awaiter = nullptr;
+  // Called (unlocked, after the call is recorded) before a rent answers: holds it, as a slow service.
+  std::function<void()> rentAnswering;
   // Called (unlocked, after the call is recorded) before a release or blacklist answers: holds it.
   std::function<void()> rowRequestAnswering;
 

@@ -44,7 +44,7 @@ TEST_F(PanelRunsTest, CountOneRunsOnePlainTaskUntilTheSmsArrives) {
   EXPECT_EQ(rent[0].arg6, L("微信"));
   EXPECT_EQ(rent[0].price, "1.5");
   EXPECT_EQ(rent[0].countryId, "C1");
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 1);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 1);
 }
 
 TEST_F(PanelRunsTest, PoolRunReleasesEveryNumberOnTimeOutAndCountsIt) {
@@ -66,7 +66,28 @@ TEST_F(PanelRunsTest, PoolRunReleasesEveryNumberOnTimeOutAndCountsIt) {
   }
   EXPECT_EQ(rig.run.failureCount.load(), 3);
   EXPECT_EQ(rig.models.one.status.Part(kStatusFailure), L("失败数量：3"));
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 3);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 3);
+}
+
+// Both panels started together, round after round: panel two's tasks never end panel one's counted run
+// before it has rented its count.
+TEST_F(PanelRunsTest, PanelTwoStartedAlongsideNeverCutsPanelOnesRunShort) {
+  rig.models.one.count.SetText("3");
+  rig.models.one.pollCount.SetText("0");
+  rig.models.two.count.SetText("4");
+  rig.models.two.pollCount.SetText("0");
+  rig.models.tab.SetCurrent(kTabPanelTwo);
+  constexpr int kRounds = 25;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    OnPanelOneGetNumbers(rig.context);
+    OnPanelTwoGetNumbers(rig.context);
+    // The monitor and the pool's workers end (as at the program's end) before the next round starts.
+    ASSERT_TRUE(FinishPanelOneRun(rig.context, std::chrono::seconds(20)));
+    ASSERT_TRUE(AllEnded());
+    ASSERT_EQ(One().RowCount(), 3 * round);
+    ASSERT_EQ(Two().RowCount(), 4 * round);
+  }
 }
 
 TEST_F(PanelRunsTest, CountZeroStartsAndClosesAnEmptyPool) {
@@ -88,11 +109,12 @@ TEST_F(PanelRunsTest, CountZeroStartsAndClosesAnEmptyPool) {
 TEST_F(SlowPollTest, AnotherClickWhilePoolTasksAreBusyStartsNothing) {
   rig.models.one.count.SetText("2");
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 2 && rig.pool.BusyThreadCount() == 2; }));
+  ASSERT_TRUE(
+      Until([&] { return numbers.Calls("GetPhone").size() == 2 && rig.pool.BusyThreadCount() == 2; }));
   rig.models.one.status.SetPart(kStatusState, "marker");
-  rig.run.stopFlag.store(1);
+  rig.run.StopFlag(Panel::kOne).store(1);
   OnPanelOneGetNumbers(rig.context);
-  EXPECT_EQ(rig.run.stopFlag.load(), 0);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kOne).load(), 0);
   EXPECT_EQ(rig.models.one.status.Part(kStatusState), "marker");
   EXPECT_EQ(numbers.Calls("GetPhone").size(), 2u);
 }
@@ -116,7 +138,8 @@ TEST_F(PanelRunsTest, RefusedRentShowsTheServiceMessageAndDoesNotPoll) {
       {R"({"code":1,"message":"balance too low"})", "balance too low", false},
       {R"({"code":1,"message":"error 500 upstream"})", "服务器错误", false},
       {R"({"code":1,"message":"error 500 upstream"})", "error 500 upstream", true},
-      {"", "", false},
+      {"", "服务无回复", false},  // no reply within the request's deadline
+      {R"({"code":1})", "取号失败", false},
   };
   int row = 0;
   for (const Case& c : cases) {
@@ -204,12 +227,14 @@ TEST_F(SlowPollTest, ACommandLeftPendingNeverReachesARowOfTheNextList) {
   EXPECT_EQ(numbers.Calls("BlackPhone").size(), 1u);
   EXPECT_EQ(One().Cell(0, kColumnState), L("第[1]次"));
   EXPECT_EQ(rig.run.pendingRowCommand.PendingCount(), 1u);
+  // The blacklist gave the number back: the release-all has nothing left to send for it.
   ReleaseAllRows(rig.context, Panel::kOne);
+  EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
 
   // A new row 1 after the list was emptied polls on.
   rig.models.one.pollCount.SetText("2");
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return numbers.Calls("CancelPhone").size() == 2; }));
+  ASSERT_TRUE(Until([&] { return numbers.Calls("CancelPhone").size() == 1; }));
   ASSERT_TRUE(AllEnded());
   EXPECT_EQ(One().Cell(0, kColumnState), L("已超时释放"));
   EXPECT_EQ(rig.run.pendingRowCommand.PendingCount(), 0u);  // release-all dropped it
@@ -264,7 +289,7 @@ TEST_F(SlowPollTest, ReleaseAllWhileTasksPollReleasesEachRowOnceInOrder) {
     EXPECT_EQ(cancel[i].selector, 1);
     EXPECT_EQ(cancel[i].projectId, "P1");
   }
-  EXPECT_EQ(rig.run.stopFlag.load(), 1);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kOne).load(), 1);
   EXPECT_EQ(rig.run.failureCount.load(), 0);
 }
 
@@ -295,7 +320,7 @@ TEST_F(SlowPollTest, OldTasksNeverWriteIntoTheNextListAfterReleaseAll) {
 }
 
 TEST_F(SlowPollTest, SpecifiedRunEndsAfterItsFirstWaitWhenStopped) {
-  rig.run.stopFlag.store(1);  // a release-all came before, no "取号" since
+  rig.run.StopFlag(Panel::kOne).store(1);  // a release-all came before, no "取号" since
   rig.models.one.specifiedPhone.SetText("13912345678");
   SpecifiedNumberRun(rig.context);
   ASSERT_EQ(One().RowCount(), 1);
@@ -307,7 +332,7 @@ TEST_F(SlowPollTest, SpecifiedRunEndsAfterItsFirstWaitWhenStopped) {
   EXPECT_EQ(rent[0].phone, "13912345678");
   EXPECT_TRUE(numbers.Calls("GetMessage").empty());
   EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 0);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 0);
 }
 
 TEST_F(PanelRunsTest, PanelTwoPollsPlusNumbersAndSendsTheChosenCountry) {
@@ -362,7 +387,8 @@ TEST_F(PanelRunsTest, PanelTwoTaskStartedOnAnotherTabAddsAnEmptyRow) {
   EXPECT_EQ(Two().Cell(0, kColumnRowNumber), "1");
   EXPECT_EQ(Two().Cell(0, kColumnPhone), "");
   EXPECT_TRUE(numbers.Calls().empty());
-  EXPECT_EQ(rig.run.startedTaskCount.load(), 1);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kTwo).load(), 1);
+  EXPECT_EQ(rig.run.StartedTaskCount(Panel::kOne).load(), 0);
 }
 
 TEST_F(SlowPollTest, RefusedThreadsAreReportedAndRunningTasksGoOn) {
@@ -396,10 +422,12 @@ TEST_F(SlowPollTest, ClosingWhileTasksRunEndsThemAndReleasesPanelOne) {
   // Panel two first: its tasks count towards a panel-one monitor's number while it submits.
   rig.models.tab.SetCurrent(kTabPanelTwo);
   OnPanelTwoGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return Two().RowCount() == 1; }));
+  // Each row shows its number: the rents have been answered before the close begins.
+  ASSERT_TRUE(Until([&] { return !Two().Cell(0, kColumnPhone).empty(); }));
   rig.models.one.count.SetText("2");
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 2; }));
+  ASSERT_TRUE(
+      Until([&] { return !One().Cell(0, kColumnPhone).empty() && !One().Cell(1, kColumnPhone).empty(); }));
   const std::string panelTwoPhone = Two().Cell(0, kColumnPhone);
   ASSERT_TRUE(rig.Close());
   EXPECT_EQ(rig.threads.Running(), 0);

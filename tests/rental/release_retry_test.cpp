@@ -85,6 +85,53 @@ TEST(ReleaseRetrierTest, RetriesOnlyUnansweredReleasesAndTellsEachOutcomeOnce) {
   }
 }
 
+// A blacklist the service never answered is sent again like a release; its outcome is no release's, so
+// the release listener hears nothing of it.
+TEST(ReleaseRetrierTest, RetriesAnUnansweredBlacklistAsABlacklist) {
+  struct Case {
+    std::vector<int> statuses;
+    std::size_t attempts;
+  };
+  const Case cases[] = {{{200}, 1}, {{400}, 1}, {{502, 0, 200}, 3}, {{0, 0, 0, 0, 200}, 4}};
+  for (const Case& c : cases) {
+    FakeNumbers numbers;
+    numbers.blackStatuses.assign(c.statuses.begin(), c.statuses.end());
+    RecordingListener listener;
+    ReleaseRetrier retrier(numbers);
+    retrier.SetBackOffForTest({milliseconds(1), milliseconds(2), milliseconds(4)});
+    retrier.SetListener(&listener);
+    retrier.Release({"P1", "13800001001", 4, ReleaseReason::kRowCommand, true});
+    ASSERT_TRUE(retrier.Settle(std::chrono::seconds(20)));
+    const auto calls = numbers.Calls("BlackPhone");
+    ASSERT_EQ(calls.size(), c.attempts) << c.statuses.size();
+    for (const NumberCall& call : calls) {
+      EXPECT_EQ(call.phone, "13800001001");
+      EXPECT_EQ(call.selector, 4);
+      EXPECT_EQ(call.projectId, "P1");
+    }
+    EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
+    EXPECT_TRUE(listener.Results().empty());
+  }
+}
+
+// The 拉黑 command on a row whose blacklist meets an error page sends it again, under the rent's own project.
+TEST_F(SlowPollTest, ABlacklistCommandWithoutAnAnswerIsSentAgain) {
+  numbers.blackStatuses = {502};
+  rig.models.one.pollCount.SetText("50");
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] { return One().RowCount() == 1 && One().Cell(0, kColumnState) == L("第[1]次"); }));
+  rig.catalogues.panelOne.Replace({}, {}, -1);  // the search now finds nothing
+  One().SetSelection(0, {0});
+  BlacklistCurrentRow(rig.context);
+  ASSERT_TRUE(Until([&] { return numbers.Calls("BlackPhone").size() == 2; }));
+  ASSERT_TRUE(AllEnded());
+  for (const NumberCall& call : numbers.Calls("BlackPhone")) {
+    EXPECT_EQ(call.projectId, "P1");
+  }
+  EXPECT_EQ(One().Cell(0, kColumnState), L("拉黑成功"));
+  EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
+}
+
 TEST(ReleaseRetrierTest, TheEndGivesUpRetriesStillWaiting) {
   FakeNumbers numbers;
   numbers.cancelStatuses = {0, 0};
@@ -131,11 +178,11 @@ TEST_F(SlowPollTest, EveryReleasePathRetriesAndKeepsItsTexts) {
   ASSERT_TRUE(Until([&] { return One().RowCount() == 4; }));
   ASSERT_TRUE(rig.Close());
 
-  // Four numbers, each first sent without a reply and then again; the exit also sends the three old
-  // rows once more (answered at once).
-  EXPECT_EQ(numbers.Calls("CancelPhone").size(), 11u);
+  // Four numbers, each first sent without a reply and then again; the exit sends only the one still
+  // rented, the three old rows' numbers were given back already.
+  EXPECT_EQ(numbers.Calls("CancelPhone").size(), 8u);
   const auto results = listener.Results();
-  ASSERT_EQ(results.size(), 7u);
+  ASSERT_EQ(results.size(), 4u);
   int retried = 0;
   int timeOuts = 0;
   for (const ReleaseResult& result : results) {

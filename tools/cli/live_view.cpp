@@ -122,19 +122,18 @@ void LiveView::EmitRow(int position, const NumberRowCells& cells) {
   PrintLine(line);
 }
 
-void LiveView::Released(const std::string& phone, const std::string& reply) {
-  const std::string message = TextBetween(reply, "message\":\"", "\"");
+void LiveView::Released(const std::string& phone, const std::string& reply, bool answered) {
+  const std::string message = answered ? TextBetween(reply, "message\":\"", "\"") : std::string();
   if (mode_ == ViewMode::kJson) {
     PrintLine(JsonObject()
                   .Add("event", "released")
                   .Add("phone", FromLocal(phone))
-                  .Add("answered", !reply.empty())
+                  .Add("answered", answered)
                   .Add("message", FromLocal(message))
                   .Text());
     return;
   }
-  WriteErr("released " + ForTerminal(phone) + ": " + (reply.empty() ? "no answer" : ForTerminal(message)) +
-           "\n");
+  WriteErr("released " + ForTerminal(phone) + ": " + (!answered ? "no answer" : ForTerminal(message)) + "\n");
 }
 
 void LiveView::Finish(const RunOutcome& outcome, int exitCode, bool interrupted) {

@@ -39,7 +39,8 @@ class LiveView {
   void Update(const NumberListModel::Snapshot& list);
 
   // The numbers given back by the release after an interrupt (phones and replies, code page 936).
-  void Released(const std::string& phone, const std::string& reply);
+  // `answered`: the service itself replied (an error page or no reply is no answer).
+  void Released(const std::string& phone, const std::string& reply, bool answered);
 
   // The last line: what became of the numbers, the exit code and whether the run was interrupted.
   void Finish(const RunOutcome& outcome, int exitCode, bool interrupted);

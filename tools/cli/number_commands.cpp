@@ -52,7 +52,8 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
     ReleaseCurrentRow(context);
   }
   const auto sent = blacklist ? session.requests().Blacklisted() : session.requests().Released();
-  const std::string reply = sent.empty() ? std::string() : sent.back().reply;
+  const bool answered = !sent.empty() && sent.back().answered;
+  const std::string reply = answered ? sent.back().reply : std::string();
   const bool done = reply.find(Local("成功")) != std::string::npos;
   const std::string message = TextBetween(reply, "message\":\"", "\"");
   if (command.json) {
@@ -64,7 +65,7 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
   } else if (done) {
     PrintLine(TerminalText(phone) + ": " + ForTerminal(message));
   }
-  if (reply.empty()) {
+  if (!answered) {
     ErrorLine("the service did not answer");
     return kExitError;
   }

@@ -242,7 +242,7 @@ int RunRent(const ParsedCommand& command) {
     session.ReleaseAllAndClose(panel);
     const auto released = session.requests().Released();
     for (std::size_t i = before; i < released.size(); ++i) {
-      view.Released(released[i].phone, released[i].reply);
+      view.Released(released[i].phone, released[i].reply, released[i].answered);
     }
   } else {
     session.EndWithoutRelease();

@@ -4,12 +4,10 @@
 
 namespace jiema::cli {
 
-void RecordingNumberRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
-  if (kind != Kind::kCancelPhone && kind != Kind::kBlackPhone) {
-    return;
-  }
+void RecordingNumberRequests::ObserveReturn(Kind kind, std::string_view phone, const StatusReply& reply) {
   std::lock_guard lock(mutex_);
-  (kind == Kind::kCancelPhone ? released_ : blacklisted_).push_back({std::string(phone), reply});
+  (kind == Kind::kCancelPhone ? released_ : blacklisted_)
+      .push_back({std::string(phone), reply.text, !reply.Unanswered()});
 }
 
 std::vector<RecordingNumberRequests::Sent> RecordingNumberRequests::Released() const {

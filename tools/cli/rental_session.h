@@ -24,8 +24,9 @@ namespace jiema::cli {
 class RecordingNumberRequests : public ObservedNumberRequests {
  public:
   struct Sent {
-    std::string phone;  // as sent (code page 936)
-    std::string reply;  // the reply text, empty when the request failed
+    std::string phone;      // as sent (code page 936)
+    std::string reply;      // the reply text, empty when the request failed
+    bool answered = false;  // the service answered: a reply that is no error page
   };
 
   using ObservedNumberRequests::ObservedNumberRequests;
@@ -35,7 +36,7 @@ class RecordingNumberRequests : public ObservedNumberRequests {
   std::vector<Sent> Blacklisted() const;
 
  private:
-  void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
+  void ObserveReturn(Kind kind, std::string_view phone, const StatusReply& reply) override;
 
   mutable std::mutex mutex_;
   std::vector<Sent> released_;
