@@ -9,6 +9,7 @@
 
 #include "journal/journal_store.h"
 #include "journal/journal_writer.h"
+#include "platform/file_slot_lock.h"
 #include "rental/rental_ports.h"
 
 namespace jiema::journal {
@@ -57,10 +58,10 @@ class JournalSession {
  private:
   // Claims the instance slot `slot` of this journal; true when this process holds it now.
   bool Claim(int slot);
-  std::string SlotName(int slot) const;
 
   std::unique_ptr<JournalWriter> writer_;
   JournalStore reader_;
+  std::unique_ptr<FileSlotLocks> slots_;  // the instance slots of this journal
   std::set<int> held_;
   bool running_ = false;
 };

@@ -40,6 +40,7 @@ struct RentalRow {
   std::string code;
   std::string sms;
   std::string state;
+  std::string returnKind;      // "release", "blacklist", or empty when neither was sent
   std::string returnReply;     // the reply to the last release or blacklist sent
   bool returned = false;       // the service answered that request
   std::string releaseOutcome;  // after the retries: "released", "refused", "gave_up"; empty before
@@ -70,8 +71,11 @@ class JournalStore {
   // Opens the file, switches it to WAL and brings its schema up to date. False when any step failed.
   bool Open(const std::string& utf8Path);
   bool IsOpen() const { return db_.IsOpen(); }
-  bool Begin() { return db_.Execute("BEGIN IMMEDIATE"); }
-  bool Commit() { return db_.Execute("COMMIT"); }
+  // Why the journal cannot be used or the last write failed (the database's words); empty when fine.
+  const std::string& Problem() const { return problem_; }
+  // A write transaction. Commit fails (and rolls back) when any write since Begin failed.
+  bool Begin();
+  bool Commit();
 
   std::int64_t BeginRun(std::string_view account, int slot);
   // The clean end of a run: its numbers still rented are left rented on purpose ("left").
@@ -109,9 +113,13 @@ class JournalStore {
   Statement FilteredQuery(std::string_view columns, const HistoryFilter& filter) const;
   // The statement for `sql`, prepared on first use and kept (writes only: each runs to its end).
   Statement& Cached(const std::string& sql);
+  // Remembers a failed write of the current transaction; returns `ok`.
+  bool Note(bool ok);
 
   Database db_;  // declared first: the kept statements are finalized before it closes
   std::unordered_map<std::string, Statement> cached_;
+  std::string problem_;
+  bool failed_ = false;
 };
 
 // The journal's file in `folder` (the folder of the saved credentials).

@@ -1,5 +1,7 @@
 #include "ui/client_program.h"
 
+#include <wx/app.h>
+
 #include "app/startup.h"
 #include "service/http_routines.h"
 #include "skin/skin_startup.h"
@@ -61,7 +63,16 @@ bool ClientProgram::Start() {
     main_ = nullptr;
     return false;
   }
-  objects_->StartJournal(app_->session().email());
+  // Recovery's refunds change the balance: both bars show it anew, on the window thread, while the
+  // window still stands.
+  objects_->StartJournal(app_->session().email(), [this, alive = std::weak_ptr<int>(alive_)] {
+    wxTheApp->CallAfter([this, alive] {
+      if (!alive.expired() && main_) {
+        balance_.OnStatusBarClicked(BalanceAndRecharge::kPanelOneStatusBar);
+        balance_.OnStatusBarClicked(BalanceAndRecharge::kPanelTwoStatusBar);
+      }
+    });
+  });
   binding_->Refresh();
   main_->Show();
   return true;

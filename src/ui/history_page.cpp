@@ -1,6 +1,7 @@
 #include "ui/history_page.h"
 
 #include <filesystem>
+#include <iterator>
 
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kCopyPhoneId = wxID_HIGHEST + 300;  // then code, then SMS text
 constexpr const char* kCopyItems[] = {"复制手机号", "复制验证码", "复制短信全文本"};
-constexpr int kColumnWidths[] = {130, 120, 80, 80, 50, 50, 110, 80, 45, 70, 220, 90};
+constexpr int kColumnWidths[] = {130, 120, 80, 80, 50, 50, 110, 80, 45, 70, 220, 90, 80};
 constexpr const char* kMessageTitle = "信息：";
 
 std::string Typed(const wxTextCtrl* box) {
@@ -33,7 +34,8 @@ HistoryList::HistoryList(wxWindow* parent, const journal::JournalStore& reader)
   SetName(Utf8("历史列表框"));
   const std::vector<std::string_view>& columns = journal::HistoryColumns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT, FromDIP(kColumnWidths[i]));
+    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT,
+                 FromDIP(i < std::size(kColumnWidths) ? kColumnWidths[i] : 90));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_fixture.h"
 
@@ -93,6 +94,64 @@ TEST_F(CliAgainstService, AKilledRunsNumbersAreReleasedAtTheNextStartAndShownInT
   EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF", 0), 0u);
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2);
   EXPECT_EQ(Run({"history", "--since", "yesterday"}).code, 1);
+}
+
+TEST_F(CliAgainstService, ASecondStartInAnotherEnvironmentLeavesARunningClientsNumbersAlone) {
+  LogIn();
+  const std::filesystem::path base = ConfigFolder().parent_path().parent_path();
+  const std::filesystem::path runtimeA = base / "runtime-a";
+  const std::filesystem::path runtimeB = base / "runtime-b";
+  const std::filesystem::path elsewhere = base / "elsewhere";
+  for (const auto& folder : {runtimeA, runtimeB, elsewhere}) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::create_directory_symlink(base / "config", base / "config-link");
+
+  ChildProcess running;
+  auto runningEnvironment = environment;
+  runningEnvironment["XDG_RUNTIME_DIR"] = runtimeA.string();
+  ASSERT_TRUE(running.Start(JIEMA_CLI_PATH,
+                            {"rent", "--panel", "two", "--project", "1", "--count", "3", "--json"},
+                            runningEnvironment, ""));
+  ASSERT_TRUE(UntilPolling(running, 3)) << running.Stderr();
+
+  // A scheduled job has no runtime folder; another shell has another one and reaches the
+  // configuration through a link; both start in another folder.
+  const struct {
+    const char* name;
+    bool unsetRuntime;
+    std::string runtime;
+    std::string config;
+  } starts[] = {
+      {"no runtime folder", true, "", (base / "config").string()},
+      {"another runtime folder, linked configuration", false, runtimeB.string(),
+       (base / "config-link").string()},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    ChildProcess second;
+    auto secondEnvironment = environment;
+    secondEnvironment["XDG_CONFIG_HOME"] = start.config;
+    if (start.unsetRuntime) {
+      second.Unset("XDG_RUNTIME_DIR");
+    } else {
+      secondEnvironment["XDG_RUNTIME_DIR"] = start.runtime;
+    }
+    second.WorkIn(elsewhere.string());
+    ASSERT_TRUE(second.Start(JIEMA_CLI_PATH, {"balance"}, secondEnvironment, ""));
+    EXPECT_EQ(second.Wait(90s), 0) << second.Stderr();
+    EXPECT_EQ(second.Stderr().find("releasing"), std::string::npos) << second.Stderr();
+    EXPECT_TRUE(Requests("/api/cancel/phone").empty());
+    for (const auto& order : service.Ledger()) {
+      EXPECT_EQ(order.state, sim::OrderState::kRented) << order.phone;
+    }
+  }
+  running.Signal(SIGKILL);
+  running.Wait(30s);
+  // Once the client is gone, the next start releases its numbers.
+  const Result after = Run({"balance"});
+  EXPECT_NE(after.err.find("releasing the 3 number(s)"), std::string::npos) << after.err;
 }
 
 }  // namespace

@@ -41,8 +41,17 @@ class ReleasingNumbers : public NumberRequests {
     return answer ? R"({"code":200,"message":"ok"})" : "";
   }
   std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override {
+    if (gateway) {
+      released.push_back({std::string(projectId), std::string(phone), selector});
+      return {502, "<html>502 Bad Gateway</html>"};  // a proxy's page, not the service's answer
+    }
+    return NumberRequests::CancelPhoneWithStatus(projectId, phone, selector);
+  }
 
   bool answer = true;
+  bool gateway = false;
   std::vector<Release> released;
 };
 
@@ -173,7 +182,7 @@ TEST_F(JournalStoreTest, SchemaIsVersionedAndANewerFileIsLeftAlone) {
     EXPECT_EQ(mode.Text(0), "wal");
   }
   // Opening again migrates nothing; a file from a newer program is refused, not rewritten.
-  EXPECT_TRUE(journal::MigrateSchema(db));
+  EXPECT_EQ(journal::MigrateSchema(db), journal::SchemaResult::kCurrent);
   ASSERT_TRUE(db.Execute("PRAGMA user_version = 99"));
   JournalStore newer;
   EXPECT_FALSE(newer.Open(File()));
@@ -225,6 +234,11 @@ TEST_F(JournalRecoveryTest, AStartReleasesWhatACrashedRunLeftWithItsOwnPlatformA
   ReleasingNumbers numbers;
   numbers.answer = false;
   EXPECT_EQ(session.Recover("me", numbers).size(), 3u);  // no reply: tried again next time
+  numbers.gateway = true;
+  for (const auto& number : session.Recover("me", numbers)) {
+    EXPECT_EQ(number.reply, "") << number.phone;  // an error page is no answer either
+  }
+  numbers.gateway = false;
   numbers.released.clear();
   numbers.answer = true;
   const auto recovered = session.Recover("me", numbers);

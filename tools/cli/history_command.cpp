@@ -30,6 +30,7 @@ void PrintJson(const std::vector<journal::RentalRow>& rows) {
         .Add("sms", row.sms)
         .Add("state", row.state)
         .Add("state_text", journal::StateText(row))
+        .Add("after", journal::AfterText(row))
         .Add("reply", row.returnReply);
     PrintLine(item.Text());
   }
@@ -67,7 +68,7 @@ int RunHistory(const ParsedCommand& command) {
   }
   journal::JournalSession session(ProgramConfigFolder());
   if (!session.Opened()) {
-    ErrorLine("the journal cannot be opened in " + session.Path());
+    ErrorLine("the journal cannot be opened in " + session.Path() + ": " + session.writer().Problem());
     return kExitError;
   }
   const std::vector<journal::RentalRow> rows = session.History(filter);

@@ -1,0 +1,198 @@
+// What the journal tells whatever order its reports come in, how it says that it cannot keep the
+// record, and how a run's liveness is told from the journal file itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "journal/history.h"
+#include "journal/journal_schema.h"
+#include "journal/journal_session.h"
+#include "journal/journal_store.h"
+#include "journal_fixture.h"
+#include "platform/file_slot_lock.h"
+#include "rental/rental_ports.h"
+
+namespace jiema::testing {
+namespace {
+
+using journal::JournalSession;
+using journal::JournalStore;
+using journal::RentalRow;
+using Return = RentalJournal::Return;
+
+using JournalTruthTest = JournalFolder;
+
+// One rental's reports, in the order the writer sees them.
+enum class Event { kMessage, kReleased, kReleaseRefused, kReleaseUnanswered, kBlacklisted, kTimedOut };
+
+void Apply(JournalStore& store, Event event) {
+  switch (event) {
+    case Event::kMessage:
+      store.MessageArrived("me", "100", "o1", "5678", "code 5678");
+      break;
+    case Event::kReleased:
+      store.ReturnAnswered("me", Return::kRelease, "100", "{released}");
+      store.ReleaseEnded("me", "100", "exit", "released", 1, true, "{released}");
+      break;
+    case Event::kReleaseRefused:
+      store.ReleaseEnded("me", "100", "release_all", "refused", 1, true, "{finished}");
+      break;
+    case Event::kReleaseUnanswered:
+      store.ReleaseEnded("me", "100", "exit", "gave_up", 4, false, "");
+      break;
+    case Event::kBlacklisted:
+      store.ReturnAnswered("me", Return::kBlacklist, "100", "{blacklisted}");
+      break;
+    case Event::kTimedOut:
+      store.TimedOut("me", "100", "o1");
+      break;
+  }
+}
+
+TEST_F(JournalTruthTest, TheStateAndWhatCameAfterDoNotDependOnTheOrderOfTheReports) {
+  const struct {
+    std::vector<Event> events;
+    const char* state;
+    const char* after;
+    bool code;
+  } cases[] = {
+      {{Event::kMessage, Event::kReleaseRefused}, "已收到", "释放被拒", true},
+      {{Event::kMessage, Event::kReleased}, "已收到", "已释放", true},
+      {{Event::kReleased, Event::kMessage}, "已收到", "已释放", true},  // the release's reply came first
+      {{Event::kReleaseUnanswered, Event::kMessage}, "已收到", "释放无回复", true},
+      {{Event::kMessage, Event::kBlacklisted}, "已收到", "已拉黑", true},
+      {{Event::kBlacklisted, Event::kMessage}, "已收到", "已拉黑", true},
+      {{Event::kMessage, Event::kTimedOut}, "已收到", "", true},
+      {{Event::kBlacklisted, Event::kReleaseRefused}, "拉黑成功", "已拉黑", false},
+      {{Event::kReleaseRefused, Event::kBlacklisted}, "拉黑成功", "已拉黑", false},
+      {{Event::kBlacklisted, Event::kReleased}, "拉黑成功", "已拉黑", false},
+      {{Event::kReleaseRefused}, "未释放", "释放被拒", false},
+      {{Event::kTimedOut, Event::kReleased}, "已超时释放", "已释放", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    JournalStore store;
+    const std::filesystem::path file = Folder() / ("case-" + std::to_string(n++) + ".db");
+    ASSERT_TRUE(store.Open(file.string()));
+    ASSERT_GT(store.AddRental(store.BeginRun("me", 0), "me", Rent("100", "o1")), 0);
+    for (const Event event : c.events) {
+      Apply(store, event);
+    }
+    const std::vector<RentalRow> rows = store.History({});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(journal::StateText(rows[0]), c.state);
+    EXPECT_EQ(journal::AfterText(rows[0]), c.after);
+    EXPECT_EQ(rows[0].code, c.code ? "5678" : "");
+    EXPECT_EQ(rows[0].sms, c.code ? "code 5678" : "");
+  }
+}
+
+TEST_F(JournalTruthTest, ARentReportedAfterTheRunsEndBelongsToThatRunAndIsShownLeftRented) {
+  JournalSession session(Folder());
+  ASSERT_TRUE(session.Opened());
+  session.BeginRun("me");
+  session.writer().NumberRented(Rent("100", "o1"), true);
+  session.EndRun();
+  session.writer().NumberRented(Rent("101", "o2"), true);  // a late rent reply
+  const std::vector<RentalRow> rows = session.History({});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].runId, rows[1].runId);
+  EXPECT_NE(rows[0].runId, 0);
+  EXPECT_EQ(journal::StateText(rows[0]), "未释放");
+  EXPECT_EQ(session.writer().Problem(), "");
+}
+
+TEST_F(JournalTruthTest, AReportThatCannotBeWrittenIsToldOnceAndTakesNoOtherReportWithIt) {
+  JournalSession session(Folder());
+  ASSERT_TRUE(session.Opened());
+  std::vector<std::string> told;
+  session.writer().OnProblem([&told](const std::string& why) { told.push_back(why); });
+  session.BeginRun("me");
+  for (int i = 0; i < 2; ++i) {
+    session.writer().NumberRented(Rent("10" + std::to_string(i), "o"), false);
+    // A rental of a run that does not exist breaks the foreign key: it cannot be written.
+    session.writer().Submit([](JournalStore& store) { store.AddRental(987654, "me", Rent("999", "x")); },
+                            false);
+  }
+  session.writer().Flush();
+  EXPECT_EQ(session.History({}).size(), 2u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("FOREIGN KEY"), std::string::npos) << told[0];
+}
+
+TEST_F(JournalTruthTest, AJournalThatCannotBeOpenedSaysWhy) {
+  {
+    JournalStore store;
+    ASSERT_TRUE(store.Open(File()));
+  }
+  {
+    journal::Database db;
+    ASSERT_TRUE(db.Open(File()));
+    ASSERT_TRUE(db.Execute("PRAGMA user_version = 99"));
+  }
+  JournalSession newer(Folder());
+  EXPECT_FALSE(newer.Opened());
+  std::vector<std::string> told;
+  newer.writer().OnProblem([&told](const std::string& why) { told.push_back(why); });
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("newer version"), std::string::npos) << told[0];
+  newer.BeginRun("me");
+  newer.writer().NumberRented(Rent("100", "o1"), true);  // dropped, and nobody waits for ever
+  EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(JournalTruthTest, TwoProcessesOpeningAnOldJournalAtOnceBothMigrateIt) {
+  for (int round = 0; round < 20; ++round) {
+    const std::string file = (Folder() / ("old-" + std::to_string(round) + ".db")).string();
+    {
+      JournalStore store;
+      ASSERT_TRUE(store.Open(file));
+    }
+    {
+      // Version 1: the second step's indexes are not there yet.
+      journal::Database db;
+      ASSERT_TRUE(db.Open(file));
+      ASSERT_TRUE(
+          db.Execute("DROP INDEX rentals_by_project; DROP INDEX rentals_by_day; PRAGMA user_version = 1"));
+    }
+    bool opened[2] = {false, false};
+    std::thread first([&] { opened[0] = JournalStore().Open(file); });
+    std::thread second([&] { opened[1] = JournalStore().Open(file); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(opened[0] && opened[1]) << round;
+  }
+}
+
+TEST_F(JournalTruthTest, SlotLocksBelongToTheFileWhateverPathReachesIt) {
+  {
+    JournalStore store;
+    ASSERT_TRUE(store.Open(File()));
+  }
+  const std::filesystem::path link = Folder() / "link";
+  std::filesystem::create_directory_symlink(Folder(), link);
+  FileSlotLocks holder(File());
+  ASSERT_TRUE(holder.Opened());
+  ASSERT_EQ(holder.TryLock(3), SlotClaim::kHeld);
+  {
+    FileSlotLocks other((link / "jiema-journal.db").string());
+    ASSERT_TRUE(other.Opened());
+    EXPECT_EQ(other.TryLock(3), SlotClaim::kBusy);
+    EXPECT_EQ(other.TryLock(4), SlotClaim::kHeld);
+    // The journal is read and written as usual beside the locks.
+    JournalStore store;
+    ASSERT_TRUE(store.Open(File()));
+    EXPECT_GT(store.AddRental(store.BeginRun("me", 3), "me", Rent("100", "o1")), 0);
+  }
+  FileSlotLocks after((link / "." / "jiema-journal.db").string());
+  EXPECT_EQ(after.TryLock(4), SlotClaim::kHeld);  // released with the object that held it
+  EXPECT_EQ(after.TryLock(3), SlotClaim::kBusy);
+  EXPECT_EQ(FileSlotLocks((Folder() / "missing.db").string()).TryLock(0), SlotClaim::kUnavailable);
+}
+
+}  // namespace
+}  // namespace jiema::testing
