@@ -64,8 +64,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 
 ChildProcess::Launch::Launch(const std::string& program, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& environment,
-                             const std::vector<std::string>& unset, std::string folder)
-    : path(program), folder(std::move(folder)) {
+                             const std::vector<std::string>& unset, std::string workingFolder)
+    : path(program), folder(std::move(workingFolder)) {
   texts.push_back(program);
   texts.insert(texts.end(), args.begin(), args.end());
   const std::size_t argCount = texts.size();

@@ -57,7 +57,7 @@ class ChildProcess {
   struct Launch {
     Launch(const std::string& program, const std::vector<std::string>& args,
            const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset,
-           std::string folder);
+           std::string workingFolder);
     std::string path;
     std::string folder;
     std::vector<std::string> texts;

@@ -196,7 +196,7 @@ TEST(JournalHistoryText, CsvHasTheByteOrderMarkAHeaderAndQuotedFields) {
   row.state = "left";
   const std::string csv = journal::HistoryCsv({row});
   ASSERT_EQ(csv.rfind("\xEF\xBB\xBF时间,账号,", 0), 0u);
-  EXPECT_NE(csv.find(",\"code \"\"12,34\"\"\nbye\",未释放\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"code \"\"12,34\"\"\nbye\",未释放,\r\n"), std::string::npos) << csv;
   EXPECT_EQ(journal::ReplyMessage(R"({"code":200,"message":"释放成功","data":null})"), "释放成功");
   EXPECT_EQ(journal::ReplyMessage("plain"), "plain");
   for (const auto& [day, valid] : std::vector<std::pair<std::string, bool>>{{"2026-12-16", true},
