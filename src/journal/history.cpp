@@ -50,6 +50,9 @@ std::string StateText(const RentalRow& row) {
   if (state == state::kLeft) {
     return "未释放";
   }
+  if (state == state::kRequested) {
+    return "租用请求无回复";  // the service may have rented a number the client never learnt of
+  }
   // Refused: the service did not give the number back (a release sent under another channel, for one);
   // it may well be rented still.
   if ((state == state::kTimedOut || state == state::kReleased) && row.releaseOutcome == "refused") {

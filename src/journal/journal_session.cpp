@@ -44,6 +44,7 @@ JournalSession::JournalSession(const std::filesystem::path& folder)
 JournalSession::~JournalSession() = default;
 
 bool JournalSession::Claim(int slot) {
+  std::lock_guard lock(slotsMutex_);
   if (held_.count(slot) != 0) {
     return true;
   }
@@ -85,6 +86,62 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
     }
   }
   return recovered;
+}
+
+std::vector<std::int64_t> JournalSession::RunningRuns() {
+  std::vector<std::int64_t> running;
+  const std::int64_t own = writer_->CurrentRun();
+  for (const OpenRun& run : reader_.RunsWithLiveRentals()) {
+    // A slot this process holds for a run that is not its own belonged to a dead client; one nobody
+    // holds likewise (claiming it keeps a client that starts now from taking it). A run without a slot
+    // cannot be told dead: its numbers are left to it.
+    if (run.id == own || run.slot < 0 || !Claim(run.slot)) {
+      running.push_back(run.id);
+    }
+  }
+  if (own != 0) {
+    running.push_back(own);
+  }
+  return running;
+}
+
+std::vector<RentalRow> JournalSession::History(HistoryFilter filter) {
+  if (filter.stillRented) {
+    filter.runningRuns = RunningRuns();
+  }
+  return reader_.History(filter);
+}
+
+std::vector<std::int64_t> JournalSession::HistoryIds(HistoryFilter filter) {
+  if (filter.stillRented) {
+    filter.runningRuns = RunningRuns();
+  }
+  return reader_.HistoryIds(filter);
+}
+
+std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow>& rows,
+                                                     NumberRequests& numbers) {
+  std::vector<ReleasedRow> results;
+  for (const RentalRow& rental : rows) {
+    ReleasedRow result{rental.phone, rental.projectName, "no_number", {}};
+    const int selector = SelectorOf(rental.platformId);
+    if (!rental.phone.empty() && selector >= 0) {
+      const StatusReply answer =
+          numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+      if (answer.Unanswered()) {
+        result.outcome = "gave_up";
+      } else {
+        result.reply = Cp936ToUtf8(answer.text);
+        result.outcome = result.reply.find("成功") != std::string::npos ? "released" : "refused";
+      }
+      writer_->Submit([id = rental.id, reply = result.reply, outcome = result.outcome](
+                          JournalStore& store) { store.ReleasedByHand(id, reply, outcome); },
+                      false);
+    }
+    results.push_back(std::move(result));
+  }
+  writer_->Flush();
+  return results;
 }
 
 void JournalSession::BeginRun(const std::string& account) {

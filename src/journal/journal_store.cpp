@@ -12,7 +12,7 @@ constexpr std::string_view kNow = "strftime('%Y-%m-%d %H:%M:%S','now','localtime
 
 // The latest rental of an account with this number (and order id, where given).
 constexpr std::string_view kLatest =
-    "(SELECT id FROM rentals WHERE phone = ?2 AND account = ?1 AND (?3 = '' OR order_id = ?3) "
+    "(SELECT id FROM rentals WHERE phone = ?2 AND ?2 <> '' AND account = ?1 AND (?3 = '' OR order_id = ?3) "
     "ORDER BY id DESC LIMIT 1)";
 
 // A rental whose blacklist the service answered: the number is no longer the account's.
@@ -20,7 +20,7 @@ constexpr std::string_view kBlacklistAnswered = "(state = 'blacklisted' AND retu
 
 // A rental whose release met no reply (after every retry) and may still be rented.
 constexpr std::string_view kUnansweredRelease =
-    "state IN ('released', 'timed_out', 'recovered') AND returned = 0";
+    "(state IN ('released', 'timed_out', 'recovered', 'blacklisted') AND returned = 0)";
 
 constexpr std::string_view kRentalColumns =
     "id, run_id, rented_at, account, panel, platform_id, project_id, project_name, price, country, phone, "
@@ -156,6 +156,37 @@ std::int64_t JournalStore::AddRental(std::int64_t runId, std::string_view accoun
   return Note(insert.Run()) ? db_.LastInsertId() : 0;
 }
 
+std::int64_t JournalStore::AddRequest(std::int64_t runId, std::string_view account, const RentRecord& utf8) {
+  static const std::string kSql =
+      Sql({"INSERT INTO rentals(run_id, rented_at, account, panel, platform_id, project_id, project_name, "
+           "price, country, phone, order_id, state) VALUES(?1, ",
+           kNow, ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, '', '', 'requested')"});
+  Statement& insert = Cached(kSql);
+  insert.Bind(1, runId)
+      .Bind(2, account)
+      .Bind(3, std::int64_t{utf8.panel})
+      .Bind(4, std::int64_t{utf8.platformId});
+  insert.Bind(5, utf8.projectId).Bind(6, utf8.projectName).Bind(7, utf8.price).Bind(8, utf8.country);
+  return Note(insert.Run()) ? db_.LastInsertId() : 0;
+}
+
+bool JournalStore::DropRequest(std::int64_t rentalId) {
+  static const std::string kSql = "DELETE FROM rentals WHERE id = ?1 AND state = 'requested'";
+  return Note(Cached(kSql).Bind(1, rentalId).Run());
+}
+
+std::vector<OpenRun> JournalStore::RunsWithLiveRentals() const {
+  Statement query = db_.Prepare(
+      "SELECT id, slot FROM runs WHERE ended IS NULL AND EXISTS (SELECT 1 FROM rentals WHERE run_id = "
+      "runs.id "
+      "AND state IN ('live', 'requested')) ORDER BY id");
+  std::vector<OpenRun> runs;
+  while (query.Step()) {
+    runs.push_back({query.Int(0), static_cast<int>(query.Int(1)), false});
+  }
+  return runs;
+}
+
 bool JournalStore::Polled(std::string_view account, std::string_view phone, std::string_view orderId) {
   static const std::string kSql = Sql({"UPDATE rentals SET polls = polls + 1 WHERE id = ", kLatest});
   Statement& update = Cached(kSql);
@@ -218,6 +249,17 @@ bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone
   Statement& update = Cached(kSql);
   update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
   update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
+  return Note(update.Run());
+}
+
+bool JournalStore::ReleasedByHand(std::int64_t rentalId, std::string_view reply, std::string_view outcome) {
+  Statement update = db_.Prepare(Sql(
+      {"UPDATE rentals SET return_kind = 'release', return_reply = ?2, returned = ?3, release_outcome = ?4, "
+       "release_reason = 'still_rented', release_attempts = release_attempts + 1, "
+       "state = CASE WHEN ?4 = 'released' AND state IN ('live', 'left', 'released', 'timed_out') "
+       "THEN 'released' ELSE state END, ended_at = coalesce(ended_at, ",
+       kNow, ") WHERE id = ?1"}));
+  update.Bind(1, rentalId).Bind(2, reply).Bind(3, std::int64_t{reply.empty() ? 0 : 1}).Bind(4, outcome);
   return Note(update.Run());
 }
 
@@ -315,6 +357,16 @@ Statement JournalStore::FilteredQuery(std::string_view columns, const HistoryFil
   }
   if (!filter.until.empty()) {
     sql += " AND rented_at < date(?4, '+1 day')";
+  }
+  if (filter.stillRented) {
+    std::string running;
+    for (const std::int64_t run : filter.runningRuns) {
+      running += (running.empty() ? "" : ",") + std::to_string(run);
+    }
+    sql += Sql({" AND (state = 'left' OR (", kUnansweredRelease,
+                ") OR (state IN ('released', 'timed_out') AND release_outcome = 'refused') OR "
+                "(state IN ('live', 'requested') AND run_id NOT IN (",
+                running, ")))"});
   }
   Statement query = db_.Prepare(sql);
   query.Bind(1, filter.phone).Bind(2, filter.project).Bind(3, filter.since).Bind(4, filter.until);

@@ -219,6 +219,32 @@ void JournalWriter::Loop() {
   }
 }
 
+std::uint64_t JournalWriter::RentRequested(const RentRecord& request, bool awaitWrite) {
+  RentRecord utf8 = request;
+  for (std::string* text : {&utf8.projectId, &utf8.projectName, &utf8.price, &utf8.country}) {
+    *text = Utf8(*text);
+  }
+  const std::uint64_t token = ++requests_;
+  Submit(
+      [this, token, account = Account(), utf8 = std::move(utf8)](JournalStore& store) {
+        requestRows_[token] = store.AddRequest(RunFor(store, account), account, utf8);
+      },
+      awaitWrite);
+  return token;
+}
+
+void JournalWriter::RentReplied(std::uint64_t request) {
+  Submit(
+      [this, request](JournalStore& store) {
+        const auto found = requestRows_.find(request);
+        if (found != requestRows_.end()) {
+          store.DropRequest(found->second);
+          requestRows_.erase(found);
+        }
+      },
+      false);
+}
+
 void JournalWriter::NumberRented(const RentRecord& record, bool awaitWrite) {
   RentRecord utf8 = record;
   for (std::string* text :

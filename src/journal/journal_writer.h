@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/journal_store.h"
@@ -55,6 +56,8 @@ class JournalWriter : public RentalJournal, public ReleaseListener {
   // Returns once everything queued so far is committed.
   void Flush();
 
+  std::uint64_t RentRequested(const RentRecord& request, bool awaitWrite) override;
+  void RentReplied(std::uint64_t request) override;
   void NumberRented(const RentRecord& record, bool awaitWrite) override;
   void Polled(std::string_view phone, std::string_view orderId) override;
   void MessageArrived(std::string_view phone, std::string_view orderId, std::string_view code,
@@ -88,8 +91,10 @@ class JournalWriter : public RentalJournal, public ReleaseListener {
   std::string problem_;
   ProblemListener listener_;
   bool told_ = false;
-  std::atomic<std::int64_t> run_{0};  // the current run; only the writer's thread changes it
-  int slot_ = -1;                     // its instance slot (writer's thread)
+  std::atomic<std::int64_t> run_{0};        // the current run; only the writer's thread changes it
+  int slot_ = -1;                           // its instance slot (writer's thread)
+  std::atomic<std::uint64_t> requests_{0};  // rent requests ever reported
+  std::unordered_map<std::uint64_t, std::int64_t> requestRows_;  // their rows (writer's thread)
   std::thread thread_;
 };
 

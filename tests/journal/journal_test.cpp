@@ -141,17 +141,17 @@ TEST_F(JournalStoreTest, HistoryIsNewestFirstAndFiltersByPhoneProjectAndDay) {
     HistoryFilter filter;
     std::size_t rows;
   } cases[] = {
-      {{"138000", "", "", ""}, 2},
-      {{"+44", "", "", ""}, 1},
-      {{"", "7", "", ""}, 1},
-      {{"", "WeChat", "", ""}, 3},
-      {{"", "", today, ""}, 3},
-      {{"", "", "2999-01-01", ""}, 0},
-      {{"", "", "", today}, 3},
-      {{"", "", "", "2000-01-01"}, 0},
-      {{"'; DROP TABLE rentals; --", "", "", ""}, 0},
-      {{"138000", "7", "", ""}, 0},
-      {{"+44", "7", today, today}, 1},
+      {{"138000", "", "", "", false, {}}, 2},
+      {{"+44", "", "", "", false, {}}, 1},
+      {{"", "7", "", "", false, {}}, 1},
+      {{"", "WeChat", "", "", false, {}}, 3},
+      {{"", "", today, "", false, {}}, 3},
+      {{"", "", "2999-01-01", "", false, {}}, 0},
+      {{"", "", "", today, false, {}}, 3},
+      {{"", "", "", "2000-01-01", false, {}}, 0},
+      {{"'; DROP TABLE rentals; --", "", "", "", false, {}}, 0},
+      {{"138000", "7", "", "", false, {}}, 0},
+      {{"+44", "7", today, today, false, {}}, 1},
   };
   for (const auto& c : cases) {
     const auto rows = store.History(c.filter);

@@ -14,6 +14,7 @@
 #include "journal_fixture.h"
 #include "platform/file_slot_lock.h"
 #include "rental/rental_ports.h"
+#include "text/cp936.h"
 
 namespace jiema::testing {
 namespace {
@@ -192,6 +193,95 @@ TEST_F(JournalTruthTest, SlotLocksBelongToTheFileWhateverPathReachesIt) {
   EXPECT_EQ(after.TryLock(4), SlotClaim::kHeld);  // released with the object that held it
   EXPECT_EQ(after.TryLock(3), SlotClaim::kBusy);
   EXPECT_EQ(FileSlotLocks((Folder() / "missing.db").string()).TryLock(0), SlotClaim::kUnavailable);
+}
+
+// Answers every release with success, and records which were sent.
+class AnsweringNumbers : public NumberRequests {
+ public:
+  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
+                       std::string_view) override {
+    return {};
+  }
+  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
+                         std::string_view) override {
+    return {};
+  }
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    sent.push_back(std::string(phone) + "/" + std::string(projectId) + "/" + std::to_string(selector));
+    // The service answers in its code page.
+    return phone == "refused" ? R"({"code":400,"message":"order finished"})"
+                              : Utf8ToCp936(R"({"code":200,"message":"释放成功"})");
+  }
+  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
+  std::vector<std::string> sent;
+};
+
+TEST_F(JournalTruthTest, StillRentedListsWhatNoRunningClientPollsAndReleasesEachUnderItsOwnProject) {
+  {
+    JournalStore store;
+    ASSERT_TRUE(store.Open(File()));
+    const auto dead = store.BeginRun("me", 7);  // no process holds slot 7: a dead run
+    store.AddRental(dead, "me", Rent("live-dead", "1"));
+    store.AddRequest(dead, "me", Rent("", ""));  // a rent request the process died waiting for
+    store.AddRental(dead, "me", Rent("delivered", "2"));
+    store.MessageArrived("me", "delivered", "2", "1", "sms");
+    store.AddRental(dead, "me", Rent("refused", "3", 2));
+    store.ReleaseEnded("me", "refused", "row_command", "refused", 1, true, "{finished}");
+    store.AddRental(dead, "me", Rent("unanswered", "4"));
+    store.ReleaseEnded("me", "unanswered", "exit", "gave_up", 4, false, "");
+    store.AddRental(dead, "me", Rent("blacklisted", "5"));
+    store.ReturnAnswered("me", Return::kBlacklist, "blacklisted", "{ok}");
+    store.ReleaseEnded("me", "blacklisted", "release_all", "refused", 1, true, "{finished}");
+    const auto clean = store.BeginRun("me", 8);
+    store.AddRental(clean, "me", Rent("left", "6", 2));
+    store.EndRun(clean);
+  }
+  JournalSession running(Folder());
+  running.BeginRun("me");
+  running.writer().NumberRented(Rent("polled", "7"), true);  // this process polls it
+
+  JournalSession other(Folder());
+  journal::HistoryFilter filter;
+  filter.stillRented = true;
+  std::vector<std::string> phones;
+  for (const RentalRow& row : other.History(filter)) {
+    phones.push_back(row.phone);
+    if (row.phone.empty()) {
+      EXPECT_EQ(journal::StateText(row), "租用请求无回复");
+      EXPECT_EQ(row.projectName, "WeChat");
+    }
+  }
+  EXPECT_EQ(phones, (std::vector<std::string>{"left", "unanswered", "refused", "", "live-dead"}));
+
+  AnsweringNumbers numbers;
+  const auto results = other.ReleaseRows(other.History(filter), numbers);
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(numbers.sent,
+            (std::vector<std::string>{"left/7/3", "unanswered/P1/1", "refused/7/3", "live-dead/P1/1"}));
+  EXPECT_EQ(results[2].outcome, "refused");
+  EXPECT_EQ(results[3].outcome, "no_number");
+  phones.clear();
+  for (const RentalRow& row : other.History(filter)) {
+    phones.push_back(row.phone);
+  }
+  // The refusal stands (the service keeps the number); the rent request can only be looked up.
+  EXPECT_EQ(phones, (std::vector<std::string>{"refused", ""}));
+}
+
+TEST_F(JournalTruthTest, ARentRequestLeavesATraceUntilItsReplyCame) {
+  JournalSession session(Folder());
+  session.BeginRun("me");
+  const auto answered = session.writer().RentRequested(Rent("", ""), true);
+  const auto lost = session.writer().RentRequested(Rent("", "", 2), true);
+  EXPECT_EQ(session.History({}).size(), 2u);  // on disk before the request goes out
+  session.writer().RentReplied(answered);
+  session.writer().NumberRented(Rent("100", "o1"), true);
+  const auto rows = session.History({});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].phone, "100");
+  EXPECT_EQ(rows[1].state, "requested");
+  EXPECT_EQ(rows[1].panel, 2);
+  EXPECT_NE(lost, answered);
 }
 
 }  // namespace
