@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cli_fixture.h"
+#include "journal/sqlite_db.h"
 
 namespace jiema::testing {
 namespace {
@@ -152,6 +153,42 @@ TEST_F(CliAgainstService, ASecondStartInAnotherEnvironmentLeavesARunningClientsN
   // Once the client is gone, the next start releases its numbers.
   const Result after = Run({"balance"});
   EXPECT_NE(after.err.find("releasing the 3 number(s)"), std::string::npos) << after.err;
+}
+
+TEST_F(CliAgainstService, WhatIsStillRentedIsListedAndReleasedUnderItsOwnProject) {
+  LogIn();
+  ChildProcess child;
+  ASSERT_TRUE(Start(child, {"rent", "--panel", "two", "--project", "1", "--count", "2", "--json"}));
+  ASSERT_TRUE(UntilPolling(child, 2)) << child.Stderr();
+  child.Signal(SIGKILL);
+  child.Wait(30s);
+  {
+    // As a clean exit leaves panel two's numbers: rented on purpose, nothing to recover.
+    journal::Database db;
+    ASSERT_TRUE(db.Open((ConfigFolder() / "jiema-journal.db").string()));
+    ASSERT_TRUE(
+        db.Execute("UPDATE rentals SET state = 'left'; UPDATE runs SET ended = '2026-01-01 00:00:00'"));
+  }
+  const Result listed = Run({"history", "--rented", "--json"});
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  ASSERT_EQ(JsonLines(listed.out).size(), 2u) << listed.out;
+  for (const auto& row : JsonLines(listed.out)) {
+    EXPECT_EQ(row["state_text"].text, "未释放");
+  }
+
+  const Result released = Run({"release", "--rented", "--json"});
+  ASSERT_EQ(released.code, 0) << released.err << released.out;
+  const auto results = JsonLines(released.out);
+  ASSERT_EQ(results.size(), 2u);
+  const auto ledger = service.Ledger();
+  for (const auto& result : results) {
+    EXPECT_EQ(result["outcome"].text, "released");
+    const auto* order = Order(ledger, result["phone"].text);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->state, sim::OrderState::kReleased);
+  }
+  EXPECT_TRUE(JsonLines(Run({"history", "--rented", "--json"}).out).empty());
+  EXPECT_EQ(Run({"release", "--rented", "--panel", "two"}).code, 1);
 }
 
 }  // namespace
