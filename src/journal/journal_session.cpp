@@ -120,9 +120,13 @@ std::vector<std::int64_t> JournalSession::HistoryIds(HistoryFilter filter) {
 }
 
 std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow>& rows,
-                                                     NumberRequests& numbers) {
+                                                     NumberRequests& numbers,
+                                                     const std::function<bool()>& stop) {
   std::vector<ReleasedRow> results;
   for (const RentalRow& rental : rows) {
+    if (stop && stop()) {
+      break;
+    }
     ReleasedRow result{rental.phone, rental.projectName, "no_number", {}};
     const int selector = SelectorOf(rental.platformId);
     if (!rental.phone.empty() && selector >= 0) {

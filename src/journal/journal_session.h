@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -71,13 +72,16 @@ class JournalSession {
   // Releases the numbers of `rows` (as the still-rented filter lists them), each under its own platform
   // and project, and journals each outcome. A row without a number (a rent request that had no reply)
   // is not sent. `numbers` must send the requests as they stand (not journaled).
-  std::vector<ReleasedRow> ReleaseRows(const std::vector<RentalRow>& rows, NumberRequests& numbers);
+  // `stop`, asked before each row, ends the releases early (the rest stay as they are).
+  std::vector<ReleasedRow> ReleaseRows(const std::vector<RentalRow>& rows, NumberRequests& numbers,
+                                       const std::function<bool()>& stop = {});
+  // The runs whose client still runs, this process's own run among them (what the still-rented filter
+  // leaves out). Claims the slots of runs found dead, as the recovery does.
+  std::vector<std::int64_t> RunningRuns();
 
  private:
   // Claims the instance slot `slot` of this journal; true when this process holds it now.
   bool Claim(int slot);
-  // The runs whose client still runs, this process's own run among them.
-  std::vector<std::int64_t> RunningRuns();
 
   std::unique_ptr<JournalWriter> writer_;
   JournalStore reader_;

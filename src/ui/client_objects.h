@@ -26,6 +26,8 @@ class ClientObjects {
 
   RentalContext& rental() { return rental_.context(); }
   journal::JournalSession& journal() { return journal_; }
+  // The number requests as they stand (not journaled): the journal's own releases.
+  NumberRequests& numbers() { return numbers_; }
   // After the sign-in: begins the journal's run and, on a worker thread, gives back what runs that did
   // not end cleanly left rented, telling the user which numbers in a message box; then, when it gave
   // any back, runs `afterRecovery` on that worker. A journal that cannot be kept is told once.

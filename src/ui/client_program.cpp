@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "service/http_routines.h"
 #include "skin/skin_startup.h"
+#include "text/cp936.h"
 #include "ui/history_page.h"
 #include "ui/main_binding.h"
 #include "ui/main_window.h"
@@ -49,7 +50,8 @@ bool ClientProgram::Start() {
   main_->SetAttention(options_.hooks.isActive, options_.hooks.askAttention);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
-  AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage);
+  AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage,
+                 {&objects_->numbers(), [this] { return Cp936ToUtf8(app_->session().email()); }});
 
   StartupHooks hooks;
   hooks.attachSkin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };

@@ -50,8 +50,12 @@ wxString HistoryList::OnGetItemText(long item, long column) const {
   return row != nullptr ? Utf8(journal::HistoryCell(*row, static_cast<std::size_t>(column))) : wxString();
 }
 
-HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage)
-    : wxPanel(parent), showMessage_(std::move(showMessage)) {
+HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage,
+                         Releases releases)
+    : wxPanel(parent),
+      journal_(journal),
+      releases_(std::move(releases)),
+      showMessage_(std::move(showMessage)) {
   if (journal.Opened()) {
     reader_.Open(journal.Path());  // else the list stays empty: no file to read
   }
@@ -71,6 +75,11 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
   project_ = addBox("项目", "编辑框历史项目", 100);
   since_ = addBox("起始日期", "编辑框历史日期", 90);
   since_->SetHint("YYYY-MM-DD");
+  // What may still be rented at the service with no running client polling it.
+  stillRented_ = new wxCheckBox(this, wxID_ANY, Utf8("仍在租用"));
+  stillRented_->SetName(Utf8("选择框历史仍在租用"));
+  stillRented_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Reload(); });
+  filters->Add(stillRented_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
   auto* search = new wxButton(this, wxID_ANY, Utf8("查询"));
   search->SetName(Utf8("按钮历史查询"));
   search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Reload(); });
@@ -79,7 +88,11 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
   exportButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportClicked(); });
   exportState_ = new wxStaticText(this, wxID_ANY, "");
   exportState_->SetName(Utf8("标签历史导出"));
+  releaseButton_ = new wxButton(this, wxID_ANY, Utf8("释放仍在租用"));
+  releaseButton_->SetName(Utf8("按钮历史释放"));
+  releaseButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ReleaseStillRented(); });
   filters->Add(search, 0, wxRIGHT, 6);
+  filters->Add(releaseButton_, 0, wxRIGHT, 6);
   filters->Add(exportButton_, 0, wxRIGHT, 6);
   filters->Add(exportState_, 1, wxALIGN_CENTER_VERTICAL);
 
@@ -104,6 +117,10 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
 }
 
 HistoryPage::~HistoryPage() {
+  closing_ = true;
+  if (releaser_.joinable()) {
+    releaser_.join();  // at most the one release in flight
+  }
   loader_.reset();
   DestroyChildren();  // the list reads through reader_, which goes before the base class's children
 }
@@ -121,6 +138,10 @@ void HistoryPage::Reload() {
   filter.phone = Typed(phone_);
   filter.project = Typed(project_);
   filter.since = Typed(since_);
+  filter.stillRented = stillRented_->GetValue();
+  if (filter.stillRented) {
+    filter.runningRuns = journal_.RunningRuns();
+  }
   if (!filter.since.empty() && !journal::IsDay(filter.since)) {
     showMessage_(Utf8("起始日期请按 YYYY-MM-DD 填写"), Utf8(kMessageTitle));
     return;
@@ -179,9 +200,58 @@ void HistoryPage::CopySelected(int what) const {
   }
 }
 
+bool HistoryPage::ReleaseStillRented() {
+  if (releasing_ || releases_.numbers == nullptr || !journal_.Opened()) {
+    return false;
+  }
+  releasing_ = true;
+  releaseButton_->Enable(false);
+  if (releaser_.joinable()) {
+    releaser_.join();  // the last release's thread, which has ended
+  }
+  const std::string account = releases_.account ? releases_.account() : std::string();
+  releaser_ = std::thread([this, account] {
+    journal::HistoryFilter filter;
+    filter.stillRented = true;
+    std::vector<journal::RentalRow> rows;
+    for (journal::RentalRow& row : journal_.History(filter)) {
+      if (row.account == account) {
+        rows.push_back(std::move(row));
+      }
+    }
+    auto results = journal_.ReleaseRows(rows, *releases_.numbers, [this] { return closing_.load(); });
+    CallAfter([this, results = std::move(results)] { Released(results); });
+  });
+  return true;
+}
+
+void HistoryPage::Released(const std::vector<journal::ReleasedRow>& results) {
+  releasing_ = false;
+  releaseButton_->Enable(true);
+  std::string text = results.empty() ? "没有仍在租用的号码。" : "仍在租用的号码：";
+  for (const journal::ReleasedRow& result : results) {
+    text += "\n";
+    text += result.phone.empty() ? std::string("-") : result.phone;
+    text += "（";
+    text += result.projectName.empty() ? std::string("-") : result.projectName;
+    text += "）：";
+    if (result.outcome == "released") {
+      text += "已释放";
+    } else if (result.outcome == "refused") {
+      text += "释放被拒：" + journal::ReplyMessage(result.reply);
+    } else if (result.outcome == "gave_up") {
+      text += "无回复，仍在租用";
+    } else {
+      text += "租用请求无回复，请到服务网站查看";
+    }
+  }
+  showMessage_(Utf8(text), Utf8(kMessageTitle));
+  Reload();
+}
+
 HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal,
-                            HistoryPage::ShowMessage showMessage) {
-  auto* page = new HistoryPage(&tabs, journal, std::move(showMessage));
+                            HistoryPage::ShowMessage showMessage, HistoryPage::Releases releases) {
+  auto* page = new HistoryPage(&tabs, journal, std::move(showMessage), std::move(releases));
   tabs.AddPage(page, Utf8("历史记录"));
   const int index = static_cast<int>(tabs.GetPageCount()) - 1;
   tabs.Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [page, index](wxBookCtrlEvent& event) {

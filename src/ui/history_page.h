@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -41,6 +44,13 @@ class HistoryList : public wxListCtrl {
   mutable journal::HistoryPages pages_;  // drawing reads pages on demand
 };
 
+// What the history's "释放仍在租用" needs: the requests as they stand (not journaled) and the signed-in
+// account (UTF-8), whose numbers alone it releases. Without requests the button does nothing.
+struct HistoryReleases {
+  NumberRequests* numbers = nullptr;
+  std::function<std::string()> account;
+};
+
 // The tab "历史记录": every number the journal kept, newest first, with filters by phone, project and
 // day, a menu to copy a row's number, code or SMS text, and the export to CSV. It looks the journal up
 // when it is shown and when "查询" is clicked, and exports, away from the window thread (the list or the
@@ -50,7 +60,10 @@ class HistoryPage : public wxPanel {
   // Shows a message box (text, title) and returns when it is closed.
   using ShowMessage = std::function<void(const wxString&, const wxString&)>;
 
-  HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage);
+  using Releases = HistoryReleases;
+
+  HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage,
+              Releases releases = HistoryReleases());
   ~HistoryPage() override;
 
   // Looks the journal up with the filters as typed. A day that is no date shows a message instead.
@@ -62,6 +75,11 @@ class HistoryPage : public wxPanel {
   // done) while an export runs.
   bool ExportCsv(const wxString& path);
   bool Exporting() const { return exporting_; }
+  // "释放仍在租用": on a worker, releases every number of the account the journal believes still
+  // rented, each under its own platform and project; then a message gives each row's outcome and the
+  // list is looked up again. False (nothing done) while a release runs or without requests.
+  bool ReleaseStillRented();
+  bool Releasing() const { return releasing_; }
   // Puts a cell of the selected row on the clipboard: 0 number, 1 code, 2 SMS text.
   void CopySelected(int what) const;
 
@@ -71,12 +89,17 @@ class HistoryPage : public wxPanel {
   void OnExportClicked();
   void Loaded(std::uint64_t number, std::vector<std::int64_t> ids);
   void Exported(ExportOutcome outcome, std::size_t rows);
+  void Released(const std::vector<journal::ReleasedRow>& results);
 
+  journal::JournalSession& journal_;
+  Releases releases_;
   journal::JournalStore reader_;  // the window thread's connection: the pages drawn
   ShowMessage showMessage_;
   wxTextCtrl* phone_ = nullptr;
   wxTextCtrl* project_ = nullptr;
   wxTextCtrl* since_ = nullptr;
+  wxCheckBox* stillRented_ = nullptr;
+  wxButton* releaseButton_ = nullptr;
   HistoryList* list_ = nullptr;
   wxButton* exportButton_ = nullptr;
   wxStaticText* exportState_ = nullptr;
@@ -85,11 +108,15 @@ class HistoryPage : public wxPanel {
   std::uint64_t requested_ = 0;
   std::uint64_t shown_ = 0;
   std::unique_ptr<HistoryLoader> loader_;
+  bool releasing_ = false;
+  std::atomic<bool> closing_{false};  // the releases stop before their next row
+  std::thread releaser_;
 };
 
 // Appends the page "历史记录" to `tabs` after the three pages of the main window; it reloads whenever
 // it is chosen.
 HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal,
-                            HistoryPage::ShowMessage showMessage);
+                            HistoryPage::ShowMessage showMessage,
+                            HistoryPage::Releases releases = HistoryReleases());
 
 }  // namespace jiema::ui

@@ -174,8 +174,12 @@ TEST_F(JournalTruthTest, SlotLocksBelongToTheFileWhateverPathReachesIt) {
     JournalStore store;
     ASSERT_TRUE(store.Open(File()));
   }
-  const std::filesystem::path link = Folder() / "link";
-  std::filesystem::create_directory_symlink(Folder(), link);
+  std::filesystem::path link = Folder() / "link";
+  std::error_code noLinks;
+  std::filesystem::create_directory_symlink(Folder(), link, noLinks);
+  if (noLinks) {
+    link = Folder() / "." / ".";  // a system without links: another spelling of the same folder
+  }
   FileSlotLocks holder(File());
   ASSERT_TRUE(holder.Opened());
   ASSERT_EQ(holder.TryLock(3), SlotClaim::kHeld);
