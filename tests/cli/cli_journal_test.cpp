@@ -191,5 +191,21 @@ TEST_F(CliAgainstService, WhatIsStillRentedIsListedAndReleasedUnderItsOwnProject
   EXPECT_EQ(Run({"release", "--rented", "--panel", "two"}).code, 1);
 }
 
+TEST_F(CliAgainstService, AJournalThatCannotBeKeptIsToldOnceAndTheCommandsGoOn) {
+  LogIn();
+  // Something that is no database where the journal belongs.
+  for (const char* file : {"jiema-journal.db", "jiema-journal.db-wal", "jiema-journal.db-shm"}) {
+    std::filesystem::remove(ConfigFolder() / file);
+  }
+  std::filesystem::create_directories(ConfigFolder() / "jiema-journal.db");
+  const Result balance = Run({"balance"});
+  EXPECT_EQ(balance.code, 0) << balance.err;
+  const std::string warning = "warning: the journal is off (";
+  const auto first = balance.err.find(warning);
+  EXPECT_NE(first, std::string::npos) << balance.err;
+  EXPECT_EQ(balance.err.find(warning, first + 1), std::string::npos) << balance.err;
+  EXPECT_NE(balance.out.find("balance"), std::string::npos) << balance.out;
+}
+
 }  // namespace
 }  // namespace jiema::testing
