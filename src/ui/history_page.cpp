@@ -1,5 +1,6 @@
 #include "ui/history_page.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -16,7 +17,15 @@ namespace {
 
 constexpr int kCopyPhoneId = wxID_HIGHEST + 300;  // then code, then SMS text
 constexpr const char* kCopyItems[] = {"复制手机号", "复制验证码", "复制短信全文本"};
-constexpr int kColumnWidths[] = {130, 120, 80, 80, 50, 50, 110, 80, 45, 70, 220, 90, 80};
+// What each column typically holds, in the order of the history's columns: a column is as wide as its
+// caption or its sample, whichever is wider. The SMS text's column takes what room is left.
+constexpr const char* kColumnSamples[] = {
+    "2026-12-31 23:59:59", "demo@jiema.test", "短信接收二", "WeChat", "10.00", "US",
+    "+8613800000000",      "1234567890",      "99",         "123456", "",      "已超时释放",
+    "释放无回复"};
+constexpr std::size_t kFillColumn = 10;
+constexpr int kFillLeast = 200;   // DIP
+constexpr int kCellPadding = 16;  // DIP
 constexpr const char* kMessageTitle = "信息：";
 
 std::string Typed(const wxTextCtrl* box) {
@@ -34,9 +43,26 @@ HistoryList::HistoryList(wxWindow* parent, const journal::JournalStore& reader)
   SetName(Utf8("历史列表框"));
   const std::vector<std::string_view>& columns = journal::HistoryColumns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT,
-                 FromDIP(i < std::size(kColumnWidths) ? kColumnWidths[i] : 90));
+    const wxString sample = Utf8(i < std::size(kColumnSamples) ? kColumnSamples[i] : "");
+    const int width =
+        std::max(GetTextExtent(Utf8(columns[i])).x, GetTextExtent(sample).x) + FromDIP(kCellPadding);
+    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT, i == kFillColumn ? FromDIP(kFillLeast) : width);
   }
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    FillWidth();
+    event.Skip();
+  });
+}
+
+void HistoryList::FillWidth() {
+  if (GetColumnCount() <= static_cast<int>(kFillColumn)) {
+    return;
+  }
+  int others = 0;
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    others += column == static_cast<int>(kFillColumn) ? 0 : GetColumnWidth(column);
+  }
+  SetColumnWidth(static_cast<int>(kFillColumn), std::max(FromDIP(kFillLeast), GetClientSize().x - others));
 }
 
 void HistoryList::ShowIds(std::vector<std::int64_t> ids) {

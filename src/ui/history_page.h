@@ -36,6 +36,8 @@ class HistoryList : public wxListCtrl {
   const journal::RentalRow* Row(std::size_t index) const { return pages_.Row(index); }
   // The ids of the rows shown, newest first.
   const std::vector<std::int64_t>& Ids() const { return pages_.ids(); }
+  // The SMS text's column takes the width the other columns leave (its least width at least).
+  void FillWidth();
 
  protected:
   wxString OnGetItemText(long item, long column) const override;

@@ -1,5 +1,6 @@
 // The tab "历史记录": the journal's rentals as the user finds them after the panels have worked, and the
 // message that tells which numbers a run that ended uncleanly left and were given back at start-up.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -112,6 +113,32 @@ TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
     }
     return false;
   }));
+}
+
+TEST_F(HistoryPageUiTest, ColumnsFitTheirCaptionsAndTheSmsColumnWidensWithTheWindow) {
+  ASSERT_TRUE(StartAndLogin());
+  Main().tabs()->SetSelection(3);
+  HistoryList* list = Page()->list();
+  const auto columnsWidth = [list] {
+    int sum = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+      sum += list->GetColumnWidth(column);
+    }
+    return sum;
+  };
+  for (int column = 0; column < list->GetColumnCount(); ++column) {
+    wxListItem caption;
+    caption.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(column, caption);
+    EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(caption.GetText()).x) << column;
+  }
+  // Wider by what the columns lack and 300 pixels more: the SMS text's column takes those 300.
+  const wxSize size = Main().GetSize();
+  const int sms = list->GetColumnWidth(10);
+  const int lacking = std::max(0, columnsWidth() - list->GetClientSize().x);
+  Main().SetSize(wxSize(size.x + lacking + 300, size.y));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetColumnWidth(10) >= sms + 250; }));
+  EXPECT_LE(columnsWidth(), list->GetClientSize().x + 1);
 }
 
 TEST_F(HistoryPageUiTest, StillRentedShowsWhatAnExitLeftAndReleasesItUnderItsOwnProject) {
