@@ -13,6 +13,7 @@
 #include "journal/journal_store.h"
 #include "journal_fixture.h"
 #include "platform/file_slot_lock.h"
+#include "rental/journaled_requests.h"
 #include "rental/rental_ports.h"
 #include "text/cp936.h"
 
@@ -286,6 +287,42 @@ TEST_F(JournalTruthTest, ARentRequestLeavesATraceUntilItsReplyCame) {
   EXPECT_EQ(rows[1].state, "requested");
   EXPECT_EQ(rows[1].panel, 2);
   EXPECT_NE(lost, answered);
+}
+
+// Rents as the service would, or meets no reply at all; the journal is read at the moment of the send.
+class RentingNumbers : public AnsweringNumbers {
+ public:
+  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
+                       std::string_view) override {
+    rowsWhenSent.push_back(session->History({}).size());
+    return replies.at(rowsWhenSent.size() - 1);
+  }
+  JournalSession* session = nullptr;
+  std::vector<std::string> replies;
+  std::vector<std::size_t> rowsWhenSent;
+};
+
+TEST_F(JournalTruthTest, TheRequestDecoratorJournalsARentBeforeItIsSentAndKeepsOneThatHadNoReply) {
+  JournalSession session(Folder());
+  session.BeginRun("me");
+  RentingNumbers service;
+  service.session = &session;
+  service.replies = {Utf8ToCp936("8613800001|42|成功"), Utf8ToCp936(R"({"message":"余额不足"})"), ""};
+  JournaledNumberRequests requests(service, session.writer(), [] { return std::string("Telegram"); });
+  for (int i = 0; i < 3; ++i) {
+    requests.GetPhone("1002", 3, 0, 0, "", "US", "1.0", "");
+  }
+  session.writer().Flush();
+  // Each request was on disk when it went out (beside what the earlier ones left).
+  EXPECT_EQ(service.rowsWhenSent, (std::vector<std::size_t>{1, 2, 2}));
+  const std::vector<RentalRow> rows = session.History({});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].state, "requested");  // no reply: the service may have rented a number all the same
+  EXPECT_EQ(rows[0].projectName, "Telegram");
+  EXPECT_EQ(rows[0].panel, 2);
+  EXPECT_EQ(journal::StateText(rows[0]), "租用请求无回复");
+  EXPECT_EQ(rows[1].phone, "8613800001");
+  EXPECT_EQ(rows[1].state, "live");
 }
 
 }  // namespace
