@@ -23,7 +23,7 @@ RowHandle NumberListModel::AppendRow(NumberRowCells cells) {
     handle.list = list_;
     handle.position = static_cast<int>(rows_.size());
     cells[kColumnRowNumber] = std::to_string(handle.RowNumber());
-    rows_.push_back(Row{std::move(cells), 0});
+    rows_.push_back(Row{std::move(cells), 0, std::nullopt});
     scrollTarget_ = handle.position;
   }
   feed_.Bump();
@@ -43,6 +43,25 @@ bool NumberListModel::SetCell(const RowHandle& row, int column, std::string text
   }
   feed_.Bump();
   return true;
+}
+
+bool NumberListModel::SetRental(const RowHandle& row, RowRental rental) {
+  std::lock_guard lock(mutex_);
+  if (row.list != list_ || row.position < 0 || row.position >= static_cast<int>(rows_.size())) {
+    return false;
+  }
+  rows_[static_cast<std::size_t>(row.position)].rental = std::move(rental);
+  return true;
+}
+
+std::optional<RowRental> NumberListModel::TakeRental(const RowHandle& row) {
+  std::lock_guard lock(mutex_);
+  if (row.list != list_ || row.position < 0 || row.position >= static_cast<int>(rows_.size())) {
+    return std::nullopt;
+  }
+  std::optional<RowRental> taken;
+  taken.swap(rows_[static_cast<std::size_t>(row.position)].rental);
+  return taken;
 }
 
 bool NumberListModel::IsCurrentList(const RowHandle& row) const {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,22 @@ struct RowHandle {
   bool operator==(const RowHandle&) const = default;
 };
 
+// The number a row holds for the service, with the project and platform it was rented under: what a
+// release of it must name, whatever the panel's choice is by then.
+struct RowRental {
+  std::string projectId;
+  int selector = 0;
+};
+
 // The report list of one panel ("超级列表框" / "超级列表框1") as a thread-safe model.
 class NumberListModel {
  public:
   struct Row {
     NumberRowCells cells;
     int stateImage = 0;
+    // Set while the row's number is rented and not yet given back: the time-out, a row command or a
+    // release-all takes it, and only the one that took it sends the release.
+    std::optional<RowRental> rental;
   };
   struct Snapshot {
     std::uint64_t list = 0;
@@ -58,6 +69,12 @@ class NumberListModel {
   // Writes one cell of the row `row` names; does nothing and returns false once that row's list has
   // been emptied (or the column is out of range).
   bool SetCell(const RowHandle& row, int column, std::string text);
+  // Marks the row's number as rented under `rental`; false (nothing changes) once the row's list has
+  // been emptied, when the caller still holds the number and has to give it back itself.
+  bool SetRental(const RowHandle& row, RowRental rental);
+  // Takes the row's rental away: the caller gives the number back. Nothing when the row holds none
+  // (never rented, already given back) or its list has been emptied (a release-all took it).
+  std::optional<RowRental> TakeRental(const RowHandle& row);
   // True while the row's list has not been emptied since the row was added.
   bool IsCurrentList(const RowHandle& row) const;
 
@@ -65,8 +82,8 @@ class NumberListModel {
   int RowCount() const;
   // A cell by position; empty for a position or column that does not exist.
   std::string Cell(int position, int column) const;
-  // Deletes every row and returns the deleted rows; the list takes a new identity and numbering starts
-  // at 1 again.
+  // Deletes every row and returns the deleted rows, with the rentals they still held; the list takes a new
+  // identity and numbering starts at 1 again.
   std::vector<Row> DeleteAll();
 
   // Selection, as the window sets it. `current` is the focused row (-1 none); `selected` in any order.

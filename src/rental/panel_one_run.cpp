@@ -32,7 +32,7 @@ void OnPanelOneGetNumbers(RentalContext& context) {
   if (!ConfirmRentCount(context, panel.count.Text())) {
     return;
   }
-  context.run.stopFlag.store(0);
+  context.run.StopFlag(Panel::kOne).store(0);
   if (panel.count.Text() == "1") {
     if (!context.threads.Start([&context] { RunPanelOneTask(context); })) {
       ReportRefusedThreads(context, 1, 0);
@@ -113,7 +113,7 @@ void PanelOneTask(int serial, int slot) {
 }
 
 void StopPanelOnePool(RentalContext& context) {
-  context.run.stopFlag.store(1);
+  context.run.StopFlag(Panel::kOne).store(1);
   context.pool.Close(kPoolCloseMode, kPoolCloseTimeoutMs, false);
 }
 

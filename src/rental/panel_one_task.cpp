@@ -57,40 +57,49 @@ void RunCycle(RentalContext& context, bool specified) {
     return;
   }
 
+  const PanelOneProject project = atRent.project.value_or(PanelOneProject{});
   std::string reply;
+  RowHandle row;
   if (atRent.channel != nullptr) {
-    const PanelOneProject project = atRent.project.value_or(PanelOneProject{});
+    row = task_steps::AppendWaitingRow(context, list);
     const int realCard = panel.realCard.Ticked() ? 1 : 0;
     const std::string phone = specified ? panel.specifiedPhone.Text() : std::string();
     reply = context.numbers.GetPhone(project.projectId, atRent.channel->selector, realCard, specified ? 1 : 0,
                                      phone, atRent.name, atRent.price, project.countryId);
+  } else {
+    row = task_steps::AppendRow(context, list, "", "", "");
   }
 
   std::string phone;
   std::string orderId;
-  std::string city;
   if (!Contains(reply, JIEMA_TEXT("成功"))) {
-    phone = TextBetween(reply, "message\":\"", "\"");
+    phone = atRent.channel != nullptr ? task_steps::RentFailureText(reply) : std::string();
     if (!specified && Contains(phone, "500")) {
       phone = JIEMA_TEXT("服务器错误");
     }
   } else {
     phone = task_steps::RentPiece(reply, 1);
     orderId = task_steps::RentPiece(reply, 2);
-    city = task_steps::RentPiece(reply, 3);
+    list.SetCell(row, kColumnCarrier, task_steps::RentPiece(reply, 3));
+    list.SetCell(row, kColumnOrderId, orderId);
   }
-
-  const RowHandle row = task_steps::AppendRow(context, list, city, phone, orderId);
+  list.SetCell(row, kColumnPhone, phone);
+  list.SetCell(row, kColumnState, "");
   if (!IsAllDigits(phone)) {
     // A number this panel cannot poll would stay rented until the service expires it: give it back.
     if (atRent.channel != nullptr && task_steps::NamesRentedNumber(reply, 4)) {
-      context.releases.Release({atRent.project.value_or(PanelOneProject{}).projectId, phone,
-                                atRent.channel->selector, ReleaseReason::kUnpollableRent});
+      context.releases.Release(
+          {project.projectId, phone, atRent.channel->selector, ReleaseReason::kUnpollableRent});
     }
     return;
   }
+  if (!task_steps::HoldRentedNumber(context, list, row, phone,
+                                    RowRental{project.projectId, atRent.channel->selector})) {
+    return;
+  }
 
-  const PollPlan plan{list,
+  const PollPlan plan{Panel::kOne,
+                      list,
                       panel.status,
                       task_steps::CountValue(panel.pollCount.Text()),
                       [&context, &atRent]() -> std::optional<NumberTarget> {

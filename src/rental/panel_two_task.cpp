@@ -37,23 +37,29 @@ void PanelTwoTask(RentalContext& context) {
   std::string phone;
   std::string orderId;
   bool rented = false;
+  RowHandle row;
   if (context.models.tab.Current() == kTabPanelTwo) {
     const std::string price = ProjectPriceOfItem(panel.project.SelectedText());
     projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
     // Item 0 is the random country and has no entry: its code is empty.
     const std::string countryCode = context.catalogues.countries.ChosenEntry().value_or(CountryEntry{}).code;
+    row = task_steps::AppendWaitingRow(context, list);
     const std::string reply =
         context.numbers.GetPhone(projectId, kPanelTwoSelector, 0, 0, "", countryCode, price, "");
     if (!Contains(reply, JIEMA_TEXT("成功"))) {
-      phone = TextBetween(reply, "message\":\"", "\"");
+      phone = task_steps::RentFailureText(reply);
     } else {
       phone = task_steps::RentPiece(reply, 1);
       orderId = task_steps::RentPiece(reply, 2);
       rented = task_steps::NamesRentedNumber(reply, 3);
+      list.SetCell(row, kColumnOrderId, orderId);
     }
+    list.SetCell(row, kColumnPhone, phone);
+    list.SetCell(row, kColumnState, "");
+  } else {
+    row = task_steps::AppendRow(context, list, "", "", "");
   }
 
-  const RowHandle row = task_steps::AppendRow(context, list, "", phone, orderId);
   // Numbers of this platform come with a leading "+"; failure texts and empty rows end here.
   if (!Contains(phone, "+")) {
     // A rented number without it would stay rented until the service expires it: give it back.
@@ -62,8 +68,12 @@ void PanelTwoTask(RentalContext& context) {
     }
     return;
   }
+  if (!task_steps::HoldRentedNumber(context, list, row, phone, RowRental{projectId, kPanelTwoSelector})) {
+    return;
+  }
 
-  const PollPlan plan{list,
+  const PollPlan plan{Panel::kTwo,
+                      list,
                       panel.status,
                       task_steps::CountValue(panel.pollCount.Text()),
                       [&context, &projectId]() -> std::optional<NumberTarget> {
@@ -83,7 +93,7 @@ void OnPanelTwoGetNumbers(RentalContext& context) {
 }
 
 void StartPanelTwoTasks(RentalContext& context, int wanted) {
-  context.run.stopFlag.store(0);
+  context.run.StopFlag(Panel::kTwo).store(0);
   for (int started = 0; started < wanted; ++started) {
     if (!context.threads.Start([&context] { PanelTwoTask(context); })) {
       // The tasks already started keep running; the rest of the count is not started.

@@ -40,7 +40,7 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
       held = std::move(*command);
       break;
     }
-    if (!task_steps::WaitForNextPoll(context, list, row)) {
+    if (!task_steps::WaitForNextPoll(context, plan.panel, list, row)) {
       return;
     }
     task_steps::WritePollState(list, row, n);
@@ -63,19 +63,19 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     }
   }
 
-  if (!held.empty() || !list.IsCurrentList(row)) {
-    // An SMS or a hand command ended it, or a release-all has already given the number back.
-    return;
+  if (!held.empty()) {
+    return;  // an SMS or a hand command ended it
   }
-  const std::optional<NumberTarget> target = plan.target();
-  if (!target) {
+  // Whoever takes the rental gives the number back: a release-all or a row command may have been first.
+  const std::optional<RowRental> rental = list.TakeRental(row);
+  if (!rental) {
     return;
   }
   list.SetCell(row, kColumnState, JIEMA_TEXT("已超时释放"));
   if (context.journal != nullptr) {
     context.journal->TimedOut(phone, orderId);
   }
-  context.releases.Release({target->projectId, phone, target->selector, ReleaseReason::kTimeOut});
+  context.releases.Release({rental->projectId, phone, rental->selector, ReleaseReason::kTimeOut});
   task_steps::CountFailure(context, plan.status);
 }
 

@@ -27,11 +27,12 @@ struct ReplyField {
 
 // What differs between the panels' poll loops.
 struct PollPlan {
+  Panel panel;  // whose stop flag ends the loop
   NumberListModel& list;
   StatusBarModel& status;  // shows the failure count
   int polls;               // the poll count of the panel
-  // The target named now. Empty when no request can be sent (panel one without a platform): that poll
-  // is skipped and the time-out leaves the row and the number as they are.
+  // The target a poll names now. Empty when no request can be sent (panel one without a platform):
+  // that poll is skipped. The time-out release names the project and platform of the rent.
   std::function<std::optional<NumberTarget>()> target;
   ReplyField code;  // the fields of a "获取成功" reply
   ReplyField sms;
@@ -46,7 +47,7 @@ std::string MemberValueOrText(std::string_view field);
 // The poll loop of a rented number, whose row is `row`: up to `plan.polls` times, take a pending hand
 // command, wait, write "第[n]次", ask for the SMS and stop at "获取成功" with the code and the SMS in
 // the row. When none came (and no command or release-all took the number), writes "已超时释放", gives
-// the number back and counts the failure. Ends at once on the stop flag or the shutdown.
+// the number back and counts the failure. Ends at once on the panel's stop flag or the shutdown.
 void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHandle& row,
                       const std::string& phone, const std::string& orderId);
 

@@ -1,7 +1,11 @@
 #include "rental/release_all.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "rental/channel_table.h"
@@ -10,19 +14,58 @@
 namespace jiema {
 namespace {
 
-// The request for one row, with the project and platform chosen now. Nothing is sent when no platform
-// is chosen (panel one).
-void ReleaseRow(RentalContext& context, Panel panel, const std::string& phone, ReleaseReason reason) {
+// How many releases of one release-all are under way at once. A list of at most this many numbers is
+// released one after the other, in row order; a larger one would otherwise take a request time per row.
+constexpr std::size_t kReleaseConcurrency = 8;
+
+// The project a row's release names when the rent left none: the one chosen now.
+std::string ChosenProjectId(RentalContext& context, Panel panel) {
   if (panel == Panel::kTwo) {
-    const std::string projectId =
-        context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
-    context.releases.Release({projectId, phone, kPanelTwoSelector, reason});
-    return;
+    return context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
   }
-  const std::string projectId =
-      context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
-  if (const Channel* channel = ChannelAt(context.models.one.platform.Selected())) {
-    context.releases.Release({projectId, phone, channel->selector, reason});
+  return context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
+}
+
+// The numbers the deleted rows still held, each named with the project and platform it was rented
+// under: rows of failed rents, rows still waiting for their rent's reply and numbers already given back
+// hold none.
+std::vector<ReleaseOrder> OrdersOf(RentalContext& context, Panel panel,
+                                   const std::vector<NumberListModel::Row>& rows, ReleaseReason reason) {
+  std::vector<ReleaseOrder> orders;
+  for (const NumberListModel::Row& row : rows) {
+    const std::string& phone = row.cells[kColumnPhone];
+    if (!row.rental || phone.empty()) {
+      continue;
+    }
+    std::string projectId = row.rental->projectId;
+    if (projectId.empty()) {
+      projectId = ChosenProjectId(context, panel);
+    }
+    orders.push_back({std::move(projectId), phone, row.rental->selector, reason});
+  }
+  return orders;
+}
+
+void SendReleases(RentalContext& context, const std::vector<ReleaseOrder>& orders) {
+  std::atomic<std::size_t> next{0};
+  const auto send = [&context, &orders, &next] {
+    for (std::size_t i = next.fetch_add(1); i < orders.size(); i = next.fetch_add(1)) {
+      context.releases.Release(orders[i]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  if (orders.size() > kReleaseConcurrency) {
+    for (std::size_t i = 1; i < kReleaseConcurrency; ++i) {
+      try {
+        helpers.emplace_back(send);
+      } catch (const std::system_error&) {
+        break;  // no thread to spare: fewer senders do the same work
+      }
+    }
+  }
+  send();
+  for (std::thread& helper : helpers) {
+    helper.join();
   }
 }
 
@@ -30,23 +73,17 @@ void ReleaseRow(RentalContext& context, Panel panel, const std::string& phone, R
 
 void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason) {
   NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  context.run.StopFlag(panel).store(1);
   const std::uint64_t emptied = list.ListId();
-  const int rows = list.RowCount();
-  for (int i = 0; i < rows; ++i) {
-    ReleaseRow(context, panel, list.Cell(i, kColumnPhone), reason);
-    context.run.stopFlag.store(1);
-  }
-  // Tasks may have appended rows while the loop ran; they are deleted too, so they are released too.
+  // The rows go in one step with the rentals they hold: a task whose rent or time-out comes later finds
+  // its row gone and its number already in this release (or gives back itself what this one missed).
   const std::vector<NumberListModel::Row> deleted = list.DeleteAll();
   context.run.pendingRowCommand.Forget(emptied);
-  for (std::size_t i = static_cast<std::size_t>(rows); i < deleted.size(); ++i) {
-    ReleaseRow(context, panel, deleted[i].cells[kColumnPhone], reason);
-    context.run.stopFlag.store(1);
-  }
+  SendReleases(context, OrdersOf(context, panel, deleted, reason));
 }
 
 void OnReleaseAll(RentalContext& context, Panel panel) {
-  if (!context.threads.Start([&context] { StopPanelOnePool(context); })) {
+  if (panel == Panel::kOne && !context.threads.Start([&context] { StopPanelOnePool(context); })) {
     // No thread to spare: stop the pool from here rather than leave the tasks polling.
     StopPanelOnePool(context);
   }

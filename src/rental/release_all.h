@@ -6,13 +6,15 @@
 
 namespace jiema {
 
-// Gives every number of a panel's list back (one "CancelPhone" per row, in row order, whatever the row
-// holds), raises the stop flag and empties the list. Window thread; unanswered releases are retried off
-// it. `reason` tells the release's listener why (the button, or the program's end).
+// Raises the panel's stop flag, empties its list and gives back every number its rows still held, once
+// each, under the project and platform it was rented under (in row order; a long list several at a
+// time). Rows without a number, of failed rents and of numbers already given back send nothing.
+// Unanswered releases are retried off the calling thread. `reason` tells the release's listener why
+// (the button, or the program's end).
 void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason = ReleaseReason::kReleaseAll);
 
-// The "全部释放" buttons: stop (and close) panel one's pool on a plain thread, then release the panel's
-// list on the window thread.
+// The "全部释放" buttons: panel one's also stops (and closes) its pool on a plain thread; then the
+// panel's list is released. Each stops only its own panel's tasks.
 void OnReleaseAll(RentalContext& context, Panel panel);
 
 }  // namespace jiema

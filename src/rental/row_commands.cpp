@@ -55,7 +55,16 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
   const std::string phone = list.Cell(row.first, kColumnPhone);
   std::string projectId;
   int selector = kPanelTwoSelector;
-  if (row.panel == Panel::kOne) {
+  // A number still rented goes back under the project and platform it was rented under, whatever the
+  // panel shows now; the row then holds it no more, so no time-out or release-all sends it again.
+  const std::optional<RowRental> rental = list.TakeRental(RowHandle{row.list, row.first});
+  if (rental && !rental->projectId.empty()) {
+    projectId = rental->projectId;
+    selector = rental->selector;
+  } else if (rental && row.panel == Panel::kOne) {
+    projectId = context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
+    selector = rental->selector;
+  } else if (row.panel == Panel::kOne) {
     projectId = context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
     const Channel* channel = ChannelAt(context.models.one.platform.Selected());
     if (channel == nullptr) {

@@ -6,8 +6,6 @@
 
 namespace jiema {
 
-enum class Panel { kOne, kTwo };
-
 // The panel whose list the pop-up menu commands act on: panel one on the first tab, panel two on any
 // other tab.
 Panel CurrentListPanel(const RentalContext& context);

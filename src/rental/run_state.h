@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include <utility>
 
 namespace jiema {
+
+// The two number panels: "短信接收一" (the counted runs and the specified-number run) and "短信接收二".
+enum class Panel { kOne, kTwo };
 
 // The records through which a blacklist or release command given on a row tells that row's polling
 // task that its number has been dealt with by hand.
@@ -39,15 +43,22 @@ class PendingRowCommand {
   std::map<std::pair<std::uint64_t, std::int32_t>, std::string> pending_;
 };
 
-// The run state shared by both panels' runs, the specified-number run and the release commands.
+// The run state of both panels' runs, the specified-number run and the release commands.
 struct RunState {
-  // 1 asks every polling task to end at its next check.
-  std::atomic<std::int32_t> stopFlag{0};
+  // 1 asks every polling task of that panel to end at its next check. Each panel has its own: a
+  // release-all or a stop on one panel must not end the other panel's tasks, which would leave their
+  // numbers rented with nothing left to poll or release them.
+  std::array<std::atomic<std::int32_t>, 2> stopFlags{};
   // Tasks started since the panel-one monitor last reset it.
   std::atomic<std::int32_t> startedTaskCount{0};
   // Numbers released because no SMS came.
   std::atomic<std::int32_t> failureCount{0};
   PendingRowCommand pendingRowCommand;
+
+  std::atomic<std::int32_t>& StopFlag(Panel panel) { return stopFlags[panel == Panel::kOne ? 0 : 1]; }
+  const std::atomic<std::int32_t>& StopFlag(Panel panel) const {
+    return stopFlags[panel == Panel::kOne ? 0 : 1];
+  }
 };
 
 }  // namespace jiema

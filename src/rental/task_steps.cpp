@@ -3,7 +3,9 @@
 #include <charconv>
 
 #include "concurrency/lock_object.h"
+#include "rental/release_retry.h"
 #include "rental/rental_texts.h"
+#include "text/reply_text.h"
 #include "text/text_search.h"
 
 namespace jiema::task_steps {
@@ -40,6 +42,44 @@ RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string c
   return row;
 }
 
+RowHandle AppendWaitingRow(RentalContext& context, NumberListModel& list) {
+  NumberRowCells cells;
+  cells[kColumnState] = JIEMA_TEXT("等待服务回复…");
+  context.rowLock.Enter();
+  const RowHandle row = list.AppendRow(std::move(cells));
+  context.rowLock.Leave();
+  return row;
+}
+
+std::string RentFailureText(std::string_view reply) {
+  if (reply.empty()) {
+    return JIEMA_TEXT("服务无回复");  // no connection, or no reply within the request's deadline
+  }
+  std::string message = TextBetween(reply, "message\":\"", "\"");
+  return message.empty() ? JIEMA_TEXT("取号失败") : message;
+}
+
+bool HoldRentedNumber(RentalContext& context, NumberListModel& list, const RowHandle& row,
+                      const std::string& phone, const RowRental& rental) {
+  RowRental giveBack = rental;
+  ReleaseReason reason = ReleaseReason::kReleaseAll;
+  if (list.SetRental(row, rental)) {
+    if (!context.threads.Closing()) {
+      return true;
+    }
+    std::optional<RowRental> taken = list.TakeRental(row);
+    if (!taken) {
+      return false;  // a release-all took it meanwhile and gives it back
+    }
+    giveBack = std::move(*taken);
+    reason = ReleaseReason::kExit;
+  } else if (context.threads.Closing()) {
+    reason = ReleaseReason::kExit;
+  }
+  context.releases.Release({giveBack.projectId, phone, giveBack.selector, reason});
+  return false;
+}
+
 std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list,
                                           const RowHandle& row) {
   std::optional<std::string> command = context.run.pendingRowCommand.Take(row.list, row.RowNumber());
@@ -54,11 +94,11 @@ std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListMode
   return command;
 }
 
-bool WaitForNextPoll(RentalContext& context, NumberListModel& list, const RowHandle& row) {
+bool WaitForNextPoll(RentalContext& context, Panel panel, NumberListModel& list, const RowHandle& row) {
   if (!context.Delay(kPollWait)) {
     return false;
   }
-  if (context.run.stopFlag.load() == 1 || context.threads.Closing()) {
+  if (context.run.StopFlag(panel).load() == 1 || context.threads.Closing()) {
     return false;
   }
   // After a release-all the number has been released and the row is gone: whatever the stop flag says

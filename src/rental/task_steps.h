@@ -20,14 +20,28 @@ int CountValue(std::string_view text);
 RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string carrier, std::string phone,
                     std::string orderId);
 
+// Appends the row of a rent that is about to be sent: it says that the service's reply is awaited, so
+// the user sees the rent while it takes its time, and a release-all knows it holds no number yet.
+RowHandle AppendWaitingRow(RentalContext& context, NumberListModel& list);
+
+// What the row of a refused or failed rent shows: the service's message, else why there is none.
+std::string RentFailureText(std::string_view reply);
+
+// The service rented the row's number under `rental`: marks it on the row, so that exactly one of the
+// time-out, a row command or a release-all gives it back. When no task will poll it any more (a
+// release-all emptied the row's list while the rent was under way, or the program is ending) it is
+// given back at once. True when the task polls the number.
+bool HoldRentedNumber(RentalContext& context, NumberListModel& list, const RowHandle& row,
+                      const std::string& phone, const RowRental& rental);
+
 // Takes a pending row command addressed to `row`; on success writes "释放成功" or "拉黑成功" into the
 // row's state and returns the command text.
 std::optional<std::string> TakeRowCommand(RentalContext& context, NumberListModel& list,
                                           const RowHandle& row);
 
-// The poll wait, then the checks that end a task at once (no release, no count): the stop flag, the
-// shutdown, and the row's list having been emptied meanwhile. True when the task polls on.
-bool WaitForNextPoll(RentalContext& context, NumberListModel& list, const RowHandle& row);
+// The poll wait, then the checks that end a task at once (no release, no count): its panel's stop flag,
+// the shutdown, and the row's list having been emptied meanwhile. True when the task polls on.
+bool WaitForNextPoll(RentalContext& context, Panel panel, NumberListModel& list, const RowHandle& row);
 
 // Writes "第[n]次" into the row's state.
 void WritePollState(NumberListModel& list, const RowHandle& row, int n);

@@ -43,18 +43,20 @@ class FakeNumbers : public NumberRequests {
     call.countryId = countryId;
     call.realCard = realCard;
     call.phoneGiven = phoneGiven;
+    std::string reply;
     if (rentReply) {
-      const std::string reply = *rentReply;
-      Notify(lock);
-      return reply;
+      reply = *rentReply;
+    } else {
+      ++rented_;
+      std::string number = phoneGiven == 1 ? std::string(phone)
+                           : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
+                                           : "1380000" + std::to_string(1000 + rented_);
+      reply = number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
     }
-    ++rented_;
-    std::string number = phoneGiven == 1 ? std::string(phone)
-                         : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
-                                         : "1380000" + std::to_string(1000 + rented_);
-    std::string reply =
-        number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
     Notify(lock);
+    if (rentAnswering) {
+      rentAnswering();
+    }
     return reply;
   }
 
@@ -139,6 +141,8 @@ class FakeNumbers : public NumberRequests {
   int unansweredCancelsPerPhone = 0;
   std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
   Awaiter* awaiter = nullptr;
+  // Called (unlocked, after the call is recorded) before a rent answers: holds it, as a slow service.
+  std::function<void()> rentAnswering;
   // Called (unlocked, after the call is recorded) before a release or blacklist answers: holds it.
   std::function<void()> rowRequestAnswering;
 

@@ -17,17 +17,18 @@
 namespace jiema::testing {
 namespace {
 
-// Keeps every report; at a rent it also notes how many rows the rented number's panel showed.
+// Keeps every report; at a rent it also notes how many rows of the rented number's panel showed a
+// number (a row appears when its rent is sent and shows its number once the reply is in).
 class RecordingJournal : public RentalJournal {
  public:
   struct Rent {
     RentRecord record;
     bool awaited = false;
-    int rowsShown = -1;
+    int numbersShown = -1;
   };
 
   void NumberRented(const RentRecord& record, bool awaitWrite) override {
-    const int rows = rowsOfPanel ? rowsOfPanel(record.panel) : -1;
+    const int rows = numbersOfPanel ? numbersOfPanel(record.panel) : -1;
     std::lock_guard lock(mutex_);
     rents_.push_back({record, awaitWrite, rows});
   }
@@ -61,7 +62,7 @@ class RecordingJournal : public RentalJournal {
     return count;
   }
 
-  std::function<int(int)> rowsOfPanel;
+  std::function<int(int)> numbersOfPanel;
 
  private:
   void Add(std::string event) {
@@ -82,8 +83,13 @@ class JournalHooksTest : public ::testing::Test {
         rig(journaled, catalogue, 300) {
     numbers.awaiter = &rig.awaiter;
     rig.context.journal = &journal;
-    journal.rowsOfPanel = [this](int panel) {
-      return panel == 1 ? rig.models.one.list.RowCount() : rig.models.two.list.RowCount();
+    journal.numbersOfPanel = [this](int panel) {
+      int shown = 0;
+      for (const NumberListModel::Row& row :
+           (panel == 1 ? rig.models.one.list : rig.models.two.list).Read().rows) {
+        shown += row.cells[kColumnPhone].empty() ? 0 : 1;
+      }
+      return shown;
     };
     rig.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
     rig.catalogues.panelTwo.Replace({{"7"}}, {L("抖音--0.8\r\n")}, 0);
@@ -127,8 +133,8 @@ TEST_F(JournalHooksTest, EachPanelJournalsItsNumbersBeforeTheirRowsAndTheirEnds)
     ASSERT_EQ(rents.size(), before + 2);
     for (std::size_t i = before; i < rents.size(); ++i) {
       const RentRecord& record = rents[i].record;
-      EXPECT_TRUE(rents[i].awaited);     // a worker thread: written before it goes on
-      EXPECT_LT(rents[i].rowsShown, 2);  // its own row was not there yet
+      EXPECT_TRUE(rents[i].awaited);        // a worker thread: written before it goes on
+      EXPECT_LT(rents[i].numbersShown, 2);  // its own row did not show it yet
       EXPECT_EQ(record.panel, c.panel);
       EXPECT_EQ(record.platformId, c.platformId);
       EXPECT_EQ(record.projectId, c.projectId);

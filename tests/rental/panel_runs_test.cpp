@@ -88,11 +88,12 @@ TEST_F(PanelRunsTest, CountZeroStartsAndClosesAnEmptyPool) {
 TEST_F(SlowPollTest, AnotherClickWhilePoolTasksAreBusyStartsNothing) {
   rig.models.one.count.SetText("2");
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 2 && rig.pool.BusyThreadCount() == 2; }));
+  ASSERT_TRUE(
+      Until([&] { return numbers.Calls("GetPhone").size() == 2 && rig.pool.BusyThreadCount() == 2; }));
   rig.models.one.status.SetPart(kStatusState, "marker");
-  rig.run.stopFlag.store(1);
+  rig.run.StopFlag(Panel::kOne).store(1);
   OnPanelOneGetNumbers(rig.context);
-  EXPECT_EQ(rig.run.stopFlag.load(), 0);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kOne).load(), 0);
   EXPECT_EQ(rig.models.one.status.Part(kStatusState), "marker");
   EXPECT_EQ(numbers.Calls("GetPhone").size(), 2u);
 }
@@ -116,7 +117,8 @@ TEST_F(PanelRunsTest, RefusedRentShowsTheServiceMessageAndDoesNotPoll) {
       {R"({"code":1,"message":"balance too low"})", "balance too low", false},
       {R"({"code":1,"message":"error 500 upstream"})", "服务器错误", false},
       {R"({"code":1,"message":"error 500 upstream"})", "error 500 upstream", true},
-      {"", "", false},
+      {"", "服务无回复", false},  // no reply within the request's deadline
+      {R"({"code":1})", "取号失败", false},
   };
   int row = 0;
   for (const Case& c : cases) {
@@ -204,12 +206,14 @@ TEST_F(SlowPollTest, ACommandLeftPendingNeverReachesARowOfTheNextList) {
   EXPECT_EQ(numbers.Calls("BlackPhone").size(), 1u);
   EXPECT_EQ(One().Cell(0, kColumnState), L("第[1]次"));
   EXPECT_EQ(rig.run.pendingRowCommand.PendingCount(), 1u);
+  // The blacklist gave the number back: the release-all has nothing left to send for it.
   ReleaseAllRows(rig.context, Panel::kOne);
+  EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
 
   // A new row 1 after the list was emptied polls on.
   rig.models.one.pollCount.SetText("2");
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return numbers.Calls("CancelPhone").size() == 2; }));
+  ASSERT_TRUE(Until([&] { return numbers.Calls("CancelPhone").size() == 1; }));
   ASSERT_TRUE(AllEnded());
   EXPECT_EQ(One().Cell(0, kColumnState), L("已超时释放"));
   EXPECT_EQ(rig.run.pendingRowCommand.PendingCount(), 0u);  // release-all dropped it
@@ -264,7 +268,7 @@ TEST_F(SlowPollTest, ReleaseAllWhileTasksPollReleasesEachRowOnceInOrder) {
     EXPECT_EQ(cancel[i].selector, 1);
     EXPECT_EQ(cancel[i].projectId, "P1");
   }
-  EXPECT_EQ(rig.run.stopFlag.load(), 1);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kOne).load(), 1);
   EXPECT_EQ(rig.run.failureCount.load(), 0);
 }
 
@@ -295,7 +299,7 @@ TEST_F(SlowPollTest, OldTasksNeverWriteIntoTheNextListAfterReleaseAll) {
 }
 
 TEST_F(SlowPollTest, SpecifiedRunEndsAfterItsFirstWaitWhenStopped) {
-  rig.run.stopFlag.store(1);  // a release-all came before, no "取号" since
+  rig.run.StopFlag(Panel::kOne).store(1);  // a release-all came before, no "取号" since
   rig.models.one.specifiedPhone.SetText("13912345678");
   SpecifiedNumberRun(rig.context);
   ASSERT_EQ(One().RowCount(), 1);
@@ -396,10 +400,12 @@ TEST_F(SlowPollTest, ClosingWhileTasksRunEndsThemAndReleasesPanelOne) {
   // Panel two first: its tasks count towards a panel-one monitor's number while it submits.
   rig.models.tab.SetCurrent(kTabPanelTwo);
   OnPanelTwoGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return Two().RowCount() == 1; }));
+  // Each row shows its number: the rents have been answered before the close begins.
+  ASSERT_TRUE(Until([&] { return !Two().Cell(0, kColumnPhone).empty(); }));
   rig.models.one.count.SetText("2");
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 2; }));
+  ASSERT_TRUE(
+      Until([&] { return !One().Cell(0, kColumnPhone).empty() && !One().Cell(1, kColumnPhone).empty(); }));
   const std::string panelTwoPhone = Two().Cell(0, kColumnPhone);
   ASSERT_TRUE(rig.Close());
   EXPECT_EQ(rig.threads.Running(), 0);

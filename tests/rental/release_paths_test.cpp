@@ -1,8 +1,11 @@
-// The ways a rented number goes back to the service: the row commands given while tasks poll, and a
-// rent reply whose number cannot be polled.
+// The ways a rented number goes back to the service: the row commands given while tasks poll, a rent
+// reply whose number cannot be polled or that comes after its run was stopped, and release-all.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "fake_numbers.h"
 #include "panel_runs_fixture.h"
@@ -13,6 +16,158 @@
 
 namespace jiema::testing {
 namespace {
+
+// Holds the rents a slow service has not answered yet until the test opens it.
+class Gate {
+ public:
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+TEST_F(SlowPollTest, ReleaseAllOnOnePanelStopsOnlyThatPanelsTasks) {
+  rig.models.one.count.SetText("2");
+  rig.models.one.pollCount.SetText("200");
+  const auto polling = [](NumberListModel& list) {
+    return list.RowCount() == 2 && list.Cell(0, kColumnState).starts_with(L("第[")) &&
+           list.Cell(1, kColumnState).starts_with(L("第["));
+  };
+  // Panel one's monitor has submitted both tasks before panel two's tasks start: those count towards
+  // the number it submits.
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] { return polling(One()); }));
+  rig.models.tab.SetCurrent(kTabPanelTwo);
+  rig.models.two.count.SetText("2");
+  rig.models.two.pollCount.SetText("200");
+  OnPanelTwoGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] { return polling(One()) && polling(Two()); }));
+  const std::string phoneOne = One().Cell(0, kColumnPhone);
+
+  OnReleaseAll(rig.context, Panel::kTwo);
+  EXPECT_EQ(Two().RowCount(), 0);
+  EXPECT_EQ(numbers.Calls("CancelPhone").size(), 2u);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kOne).load(), 0);
+  // Panel one's tasks poll on, as far as their own release-all.
+  const int polled = numbers.PollsOf(phoneOne);
+  ASSERT_TRUE(Until([&] { return numbers.PollsOf(phoneOne) >= polled + 2; }));
+  EXPECT_EQ(One().RowCount(), 2);
+
+  OnReleaseAll(rig.context, Panel::kOne);
+  ASSERT_TRUE(AllEnded());
+  const auto cancel = numbers.Calls("CancelPhone");
+  ASSERT_EQ(cancel.size(), 4u);
+  EXPECT_EQ(cancel[2].phone, phoneOne);
+  EXPECT_EQ(rig.run.failureCount.load(), 0);
+}
+
+// A rent the service answers only after the panel's release-all (or the program's end) began: the
+// number is given back at once, under the project and platform it was rented with, and no row shows it.
+TEST_F(SlowPollTest, RentAnsweredAfterTheStopIsGivenBackAtOnce) {
+  struct Case {
+    bool panelTwo;
+    bool exit;  // the program's end instead of the panel's release-all
+  };
+  const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "panel two " << c.panelTwo << ", exit " << c.exit);
+    FakeNumbers slow;
+    FakeCatalogue catalogueHere;
+    RentalRig here(slow, catalogueHere, 30);
+    slow.awaiter = &here.awaiter;
+    here.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
+    here.catalogues.panelTwo.Replace({{"7"}}, {L("抖音--0.8\r\n")}, 0);
+    Gate gate;
+    slow.rentAnswering = [&gate] { gate.Pass(); };
+    NumberListModel& list = c.panelTwo ? here.models.two.list : here.models.one.list;
+    here.models.one.platform.Select(2);  // "美国 通道一", selector 1
+    if (c.panelTwo) {
+      here.models.tab.SetCurrent(kTabPanelTwo);
+      OnPanelTwoGetNumbers(here.context);
+    } else {
+      OnPanelOneGetNumbers(here.context);
+    }
+    ASSERT_TRUE(here.awaiter.Until([&] { return slow.Calls("GetPhone").size() == 1; }));
+    EXPECT_EQ(list.Cell(0, kColumnState), L("等待服务回复…"));
+    // The choice changes while the rent is under way; the release still names the rent's own.
+    here.models.one.platform.Select(0);
+    here.catalogues.panelOne.Replace({{"P9", "C9"}}, {L("抖音--2\r\n")}, 0);
+    here.catalogues.panelTwo.Replace({{"8"}}, {L("微信--2\r\n")}, 0);
+    std::thread closing;
+    if (c.exit) {
+      closing = std::thread([&here] { here.Close(); });
+      while (!here.threads.Closing()) {
+        std::this_thread::yield();  // the close begins with it, before it waits for the task
+      }
+    } else {
+      OnReleaseAll(here.context, c.panelTwo ? Panel::kTwo : Panel::kOne);
+      EXPECT_TRUE(slow.Calls("CancelPhone").empty());  // the waiting row held no number yet
+    }
+    gate.Open();
+    if (closing.joinable()) {
+      closing.join();
+    }
+    ASSERT_TRUE(here.threads.WaitAllEnded(std::chrono::seconds(20)));
+    const auto cancel = slow.Calls("CancelPhone");
+    ASSERT_EQ(cancel.size(), 1u);
+    EXPECT_EQ(cancel[0].phone, c.panelTwo ? "+15550001001" : "13800001001");
+    EXPECT_EQ(cancel[0].projectId, c.panelTwo ? "7" : "P1");
+    EXPECT_EQ(cancel[0].selector, c.panelTwo ? 3 : 1);
+    EXPECT_TRUE(slow.Calls("GetMessage").empty());
+    if (!c.exit) {
+      EXPECT_EQ(list.RowCount(), 0);
+    }
+  }
+}
+
+// Release-all gives back what the rows still hold, once each, under each rent's own project and
+// platform: not the row a hand command released, not a failed rent's text.
+TEST_F(SlowPollTest, ReleaseAllSendsOnlyWhatTheRowsStillHoldUnderTheirOwnRent) {
+  rig.models.one.platform.Select(2);  // selector 1
+  rig.models.one.count.SetText("3");
+  rig.models.one.pollCount.SetText("50");
+  numbers.smsAtPoll["13800001001"] = 1;  // its number stays rented with the user
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] {
+    return One().RowCount() == 3 && !One().Cell(0, kColumnCode).empty() &&
+           One().Cell(2, kColumnState) == L("第[1]次") && One().Cell(1, kColumnState) == L("第[1]次");
+  }));
+  const std::string smsPhone = One().Cell(0, kColumnPhone);
+  const std::string releasedPhone = One().Cell(1, kColumnPhone);
+  const std::string keptPhone = One().Cell(2, kColumnPhone);
+  One().SetSelection(1, {1});
+  ReleaseCurrentRow(rig.context);
+  ASSERT_TRUE(Until([&] { return One().Cell(1, kColumnState) == L("释放成功"); }));
+  numbers.rentReply = L(R"({"code":1,"message":"余额不足"})");
+  rig.models.one.count.SetText("1");
+  OnPanelOneGetNumbers(rig.context);
+  ASSERT_TRUE(Until([&] { return One().RowCount() == 4 && One().Cell(3, kColumnPhone) == L("余额不足"); }));
+
+  rig.models.one.platform.Select(0);  // another channel is chosen by now
+  rig.catalogues.panelOne.Replace({}, {}, -1);
+  OnReleaseAll(rig.context, Panel::kOne);
+  ASSERT_TRUE(AllEnded());
+  const auto cancel = numbers.Calls("CancelPhone");
+  ASSERT_EQ(cancel.size(), 3u);
+  const std::string expected[] = {releasedPhone, smsPhone, keptPhone};
+  for (std::size_t i = 0; i < cancel.size(); ++i) {
+    EXPECT_EQ(cancel[i].phone, expected[i]);
+    EXPECT_EQ(cancel[i].selector, 1);
+    EXPECT_EQ(cancel[i].projectId, "P1");
+  }
+}
 
 TEST_F(SlowPollTest, CommandsOnTwoRowsWithinOnePollWaitEachReachTheirRow) {
   rig.models.one.count.SetText("3");

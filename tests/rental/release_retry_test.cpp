@@ -131,11 +131,11 @@ TEST_F(SlowPollTest, EveryReleasePathRetriesAndKeepsItsTexts) {
   ASSERT_TRUE(Until([&] { return One().RowCount() == 4; }));
   ASSERT_TRUE(rig.Close());
 
-  // Four numbers, each first sent without a reply and then again; the exit also sends the three old
-  // rows once more (answered at once).
-  EXPECT_EQ(numbers.Calls("CancelPhone").size(), 11u);
+  // Four numbers, each first sent without a reply and then again; the exit sends only the one still
+  // rented, the three old rows' numbers were given back already.
+  EXPECT_EQ(numbers.Calls("CancelPhone").size(), 8u);
   const auto results = listener.Results();
-  ASSERT_EQ(results.size(), 7u);
+  ASSERT_EQ(results.size(), 4u);
   int retried = 0;
   int timeOuts = 0;
   for (const ReleaseResult& result : results) {

@@ -65,13 +65,15 @@ TEST_F(RentCountTest, TextsThatAreNoCountAreToldAndLargeCountsAsked) {
 // A No, on either panel, sends nothing and leaves the run as it was.
 TEST_F(RentCountTest, NoToTheQuestionRentsNothingOnEitherPanel) {
   rig.ui.AnswerQuestions(false);
-  rig.run.stopFlag.store(1);
+  rig.run.StopFlag(Panel::kOne).store(1);
+  rig.run.StopFlag(Panel::kTwo).store(1);
   rig.models.one.count.SetText("60");
   OnPanelOneGetNumbers(rig.context);
   rig.models.two.count.SetText("60");
   OnPanelTwoGetNumbers(rig.context);
   EXPECT_EQ(rig.ui.Questions().size(), 2u);
-  EXPECT_EQ(rig.run.stopFlag.load(), 1);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kOne).load(), 1);
+  EXPECT_EQ(rig.run.StopFlag(Panel::kTwo).load(), 1);
   EXPECT_FALSE(rig.monitor.IsRunning());
   EXPECT_TRUE(rig.threads.WaitAllEnded(std::chrono::seconds(20)));
   EXPECT_TRUE(numbers.Calls().empty());
