@@ -18,6 +18,10 @@ constexpr std::string_view kLatest =
 // A rental whose blacklist the service answered: the number is no longer the account's.
 constexpr std::string_view kBlacklistAnswered = "(state = 'blacklisted' AND returned = 1)";
 
+// A rental whose release the service confirmed: the number is back with the service, and a later release
+// of it is refused or unanswered because it is gone, which says nothing about where the number is.
+constexpr std::string_view kReleaseConfirmed = "(release_outcome = 'released')";
+
 // A rental whose release met no reply (after every retry) and may still be rented.
 constexpr std::string_view kUnansweredRelease =
     "(state IN ('released', 'timed_out', 'recovered', 'blacklisted') AND returned = 0)";
@@ -217,13 +221,14 @@ bool JournalStore::ReturnAnswered(std::string_view account, RentalJournal::Retur
                                   std::string_view phone, std::string_view reply) {
   const bool blacklist = kind == RentalJournal::Return::kBlacklist;
   // A delivered number stays "message" and a time-out keeps its state: the release is their own. Any
-  // other release or blacklist ends the rental. A release after an answered blacklist changes nothing:
-  // the number is gone, and the service's refusal of that release says nothing new.
+  // other release or blacklist ends the rental. A release after an answered blacklist or a confirmed
+  // release changes nothing: the number is gone, and what the service says to that release is no news.
   static const std::string kSql =
       Sql({"UPDATE rentals SET return_kind = ?4, return_reply = ?5, returned = ?6, "
            "state = CASE WHEN state = 'message' THEN state WHEN ?4 = 'blacklist' THEN 'blacklisted' "
            "WHEN state = 'timed_out' THEN state ELSE 'released' END, ended_at = coalesce(ended_at, ",
-           kNow, ") WHERE id = ", kLatest, " AND NOT (?4 = 'release' AND ", kBlacklistAnswered, ")"});
+           kNow, ") WHERE id = ", kLatest, " AND NOT (?4 = 'release' AND (", kBlacklistAnswered, " OR ",
+           kReleaseConfirmed, "))"});
   Statement& update = Cached(kSql);
   update.Bind(1, account)
       .Bind(2, phone)
@@ -236,16 +241,16 @@ bool JournalStore::ReleaseEnded(std::string_view account, std::string_view phone
                                 std::string_view outcome, int attempts, bool answered,
                                 std::string_view reply) {
   // The outcome comes after every attempt's reply: it has the last word on whether the service
-  // answered. A number once released stays so: a later release is refused because it is gone. A time-out
-  // keeps its state; any other release ends the rental as released.
+  // answered. A number once released stays so, with the reply that confirmed it: a later release is
+  // refused or unanswered because the number is gone. A time-out keeps its state; any other release ends
+  // the rental as released.
   static const std::string kSql = Sql(
       {"UPDATE rentals SET return_kind = 'release', return_reply = ?5, returned = ?6, release_reason = ?4, "
-       "release_outcome = CASE WHEN release_outcome = 'released' THEN release_outcome ELSE ?7 END, "
-       "release_attempts = ?8, "
+       "release_outcome = ?7, release_attempts = ?8, "
        "state = CASE WHEN state = 'message' THEN state "
        "WHEN state = 'timed_out' OR ?4 = 'time_out' THEN 'timed_out' ELSE 'released' END, "
        "ended_at = coalesce(ended_at, ",
-       kNow, ") WHERE id = ", kLatest, " AND NOT ", kBlacklistAnswered});
+       kNow, ") WHERE id = ", kLatest, " AND NOT ", kBlacklistAnswered, " AND NOT ", kReleaseConfirmed});
   Statement& update = Cached(kSql);
   update.Bind(1, account).Bind(2, phone).Bind(3, std::string_view()).Bind(4, reason).Bind(5, reply);
   update.Bind(6, std::int64_t{answered ? 1 : 0}).Bind(7, outcome).Bind(8, std::int64_t{attempts});
@@ -258,7 +263,7 @@ bool JournalStore::ReleasedByHand(std::int64_t rentalId, std::string_view reply,
        "release_reason = 'still_rented', release_attempts = release_attempts + 1, "
        "state = CASE WHEN ?4 = 'released' AND state IN ('live', 'left', 'released', 'timed_out') "
        "THEN 'released' ELSE state END, ended_at = coalesce(ended_at, ",
-       kNow, ") WHERE id = ?1"}));
+       kNow, ") WHERE id = ?1 AND NOT ", kReleaseConfirmed}));
   update.Bind(1, rentalId).Bind(2, reply).Bind(3, std::int64_t{reply.empty() ? 0 : 1}).Bind(4, outcome);
   return Note(update.Run());
 }

@@ -28,7 +28,15 @@ using Return = RentalJournal::Return;
 using JournalTruthTest = JournalFolder;
 
 // One rental's reports, in the order the writer sees them.
-enum class Event { kMessage, kReleased, kReleaseRefused, kReleaseUnanswered, kBlacklisted, kTimedOut };
+enum class Event {
+  kMessage,
+  kReleased,
+  kReleaseRefused,
+  kReleaseUnanswered,
+  kReleaseNoReply,  // one attempt of a release met no reply; its retries go on
+  kBlacklisted,
+  kTimedOut
+};
 
 void Apply(JournalStore& store, Event event) {
   switch (event) {
@@ -45,6 +53,9 @@ void Apply(JournalStore& store, Event event) {
     case Event::kReleaseUnanswered:
       store.ReleaseEnded("me", "100", "exit", "gave_up", 4, false, "");
       break;
+    case Event::kReleaseNoReply:
+      store.ReturnAnswered("me", Return::kRelease, "100", "");
+      break;
     case Event::kBlacklisted:
       store.ReturnAnswered("me", Return::kBlacklist, "100", "{blacklisted}");
       break;
@@ -60,6 +71,7 @@ TEST_F(JournalTruthTest, TheStateAndWhatCameAfterDoNotDependOnTheOrderOfTheRepor
     const char* state;
     const char* after;
     bool code;
+    bool stillRented = false;
   } cases[] = {
       {{Event::kMessage, Event::kReleaseRefused}, "已收到", "释放被拒", true},
       {{Event::kMessage, Event::kReleased}, "已收到", "已释放", true},
@@ -71,8 +83,20 @@ TEST_F(JournalTruthTest, TheStateAndWhatCameAfterDoNotDependOnTheOrderOfTheRepor
       {{Event::kBlacklisted, Event::kReleaseRefused}, "拉黑成功", "已拉黑", false},
       {{Event::kReleaseRefused, Event::kBlacklisted}, "拉黑成功", "已拉黑", false},
       {{Event::kBlacklisted, Event::kReleased}, "拉黑成功", "已拉黑", false},
-      {{Event::kReleaseRefused}, "未释放", "释放被拒", false},
+      {{Event::kReleaseRefused}, "未释放", "释放被拒", false, true},
+      {{Event::kReleaseUnanswered}, "释放无回复", "释放无回复", false, true},
       {{Event::kTimedOut, Event::kReleased}, "已超时释放", "已释放", false},
+      // A number the service gave back stays given back: a later release of it is refused or unanswered
+      // because it is gone, and says nothing about where the number is.
+      {{Event::kReleased, Event::kReleaseRefused}, "释放成功", "已释放", false},
+      {{Event::kReleased, Event::kReleaseUnanswered}, "释放成功", "已释放", false},
+      {{Event::kReleased, Event::kReleaseNoReply}, "释放成功", "已释放", false},
+      {{Event::kReleaseRefused, Event::kReleased}, "释放成功", "已释放", false},
+      {{Event::kReleaseUnanswered, Event::kReleased}, "释放成功", "已释放", false},
+      {{Event::kMessage, Event::kReleased, Event::kReleaseRefused}, "已收到", "已释放", true},
+      {{Event::kMessage, Event::kReleased, Event::kReleaseUnanswered}, "已收到", "已释放", true},
+      {{Event::kTimedOut, Event::kReleased, Event::kReleaseRefused}, "已超时释放", "已释放", false},
+      {{Event::kTimedOut, Event::kReleased, Event::kReleaseNoReply}, "已超时释放", "已释放", false},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -90,6 +114,9 @@ TEST_F(JournalTruthTest, TheStateAndWhatCameAfterDoNotDependOnTheOrderOfTheRepor
     EXPECT_EQ(journal::AfterText(rows[0]), c.after);
     EXPECT_EQ(rows[0].code, c.code ? "5678" : "");
     EXPECT_EQ(rows[0].sms, c.code ? "code 5678" : "");
+    journal::HistoryFilter stillRented;
+    stillRented.stillRented = true;
+    EXPECT_EQ(store.History(stillRented).size(), c.stillRented ? 1u : 0u);
   }
 }
 
