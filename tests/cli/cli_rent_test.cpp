@@ -63,12 +63,28 @@ std::function<bool(const std::map<long long, Json>&)> Polling(std::size_t count)
   };
 }
 
+// `count` rows whose rents the service answered: a row appears when its rent is sent, and shows its
+// number once the reply is in.
+std::function<bool(const std::map<long long, Json>&)> Rented(std::size_t count) {
+  return [count](const std::map<long long, Json>& rows) {
+    if (rows.size() < count) {
+      return false;
+    }
+    for (const auto& [number, row] : rows) {
+      if (row["phone"].text.empty()) {
+        return false;
+      }
+    }
+    return true;
+  };
+}
+
 TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
   LogIn();
   ChildProcess child;
   ASSERT_TRUE(Start(child, {"rent", "--panel", "one", "--channel", "1", "--project", "1", "--count", "2",
                             "--polls", "2", "--virtual", "--json"}));
-  ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
+  ASSERT_TRUE(ReadUntil(child, Rented(2))) << child.Stderr();
   const auto ledgerBefore = service.Ledger();
   ASSERT_EQ(ledgerBefore.size(), 2u);
   ASSERT_TRUE(service.DeliverNowByPhone(ledgerBefore[0].phone));
@@ -114,7 +130,7 @@ TEST_F(CliAgainstService, PanelTwoRunEndsWithZeroWhenEveryNumberGotItsSms) {
   ChildProcess child;
   ASSERT_TRUE(Start(child, {"rent", "--panel", "two", "--project", "2", "--country", "GB", "--count", "2",
                             "--polls", "5", "--json"}));
-  ASSERT_TRUE(ReadUntil(child, [](const auto& rows) { return rows.size() == 2; })) << child.Stderr();
+  ASSERT_TRUE(ReadUntil(child, Rented(2))) << child.Stderr();
   for (const auto& order : service.Ledger()) {
     EXPECT_EQ(order.platformId, 3);
     EXPECT_EQ(order.country, "GB");
