@@ -366,7 +366,10 @@ Statement JournalStore::FilteredQuery(std::string_view columns, const HistoryFil
   if (filter.stillRented) {
     std::string running;
     for (const std::int64_t run : filter.runningRuns) {
-      running += (running.empty() ? "" : ",") + std::to_string(run);
+      if (!running.empty()) {
+        running += ',';
+      }
+      running += std::to_string(run);
     }
     sql += Sql({" AND (state = 'left' OR (", kUnansweredRelease,
                 ") OR (state IN ('released', 'timed_out') AND release_outcome = 'refused') OR "
