@@ -19,6 +19,7 @@ enum Column : std::size_t {
   kCode,
   kSms,
   kState,
+  kAfter,
   kColumnCount
 };
 
@@ -72,6 +73,9 @@ std::string StateText(const RentalRow& row) {
   if (state == state::kLeft) {
     return "未释放";
   }
+  if (state == state::kRequested) {
+    return "租用请求无回复";  // the service may have rented a number the client never learnt of
+  }
   // Refused: the service did not give the number back (a release sent under another channel, for one);
   // it may well be rented still.
   if ((state == state::kTimedOut || state == state::kReleased) && row.releaseOutcome == "refused") {
@@ -92,10 +96,23 @@ std::string StateText(const RentalRow& row) {
   return std::string(state);
 }
 
+std::string AfterText(const RentalRow& row) {
+  if (row.returnKind == "blacklist") {
+    return row.returned ? "已拉黑" : "拉黑无回复";
+  }
+  if (row.returnKind != "release") {
+    return {};
+  }
+  if (row.releaseOutcome == "refused") {
+    return "释放被拒";
+  }
+  return row.returned || row.releaseOutcome == "released" ? "已释放" : "释放无回复";
+}
+
 const std::vector<std::string_view>& HistoryColumns() {
-  static const std::vector<std::string_view> columns{"时间", "账号",   "面板",     "项目",
-                                                     "价格", "国家",   "手机号",   "订单号",
-                                                     "次数", "验证码", "短信内容", "状态"};
+  static const std::vector<std::string_view> columns{"时间",     "账号",   "面板",   "项目", "价格",
+                                                     "国家",     "手机号", "订单号", "次数", "验证码",
+                                                     "短信内容", "状态",   "后续"};
   return columns;
 }
 
@@ -125,6 +142,8 @@ std::string HistoryCell(const RentalRow& row, std::size_t column) {
       return row.sms;
     case kState:
       return StateText(row);
+    case kAfter:
+      return AfterText(row);
     default:
       return {};
   }

@@ -13,6 +13,11 @@ namespace jiema::journal {
 // What became of the number, in the words of the number lists ("未释放": a clean exit left it rented).
 std::string StateText(const RentalRow& row);
 
+// What was done to the number after its state was reached, in a column of its own: a delivered number
+// stays "已收到" whatever its release at exit or its blacklist met ("已释放", "释放被拒", "释放无回复",
+// "已拉黑", "拉黑无回复"); empty when nothing was sent.
+std::string AfterText(const RentalRow& row);
+
 // The columns of the history (UTF-8 captions) and the text of each cell.
 const std::vector<std::string_view>& HistoryColumns();
 std::string HistoryCell(const RentalRow& row, std::size_t column);

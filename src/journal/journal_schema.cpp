@@ -60,20 +60,30 @@ int StoredVersion(Database& db) {
 
 }  // namespace
 
-bool MigrateSchema(Database& db) {
+SchemaResult MigrateSchema(Database& db) {
+  // The version is read inside the write transaction: another process opening the same file at the same
+  // moment either finished its migration before (and this one finds the file up to date) or waits for
+  // this one to finish.
+  if (!db.Execute("BEGIN IMMEDIATE")) {
+    return SchemaResult::kFailed;
+  }
   int version = StoredVersion(db);
   if (version < 0 || version > kSchemaVersion) {
-    return false;  // unreadable, or written by a newer program: left as it is
+    db.Execute("ROLLBACK");
+    return version < 0 ? SchemaResult::kFailed : SchemaResult::kNewer;  // left as it is
   }
   for (; version < kSchemaVersion; ++version) {
-    const std::string step = "BEGIN IMMEDIATE;" + std::string(kSteps[static_cast<std::size_t>(version)]) +
-                             "PRAGMA user_version = " + std::to_string(version + 1) + ";COMMIT;";
-    if (!db.Execute(step)) {
+    if (!db.Execute(kSteps[static_cast<std::size_t>(version)]) ||
+        !db.Execute("PRAGMA user_version = " + std::to_string(version + 1))) {
       db.Execute("ROLLBACK");
-      return false;
+      return SchemaResult::kFailed;
     }
   }
-  return true;
+  if (!db.Execute("COMMIT")) {
+    db.Execute("ROLLBACK");
+    return SchemaResult::kFailed;
+  }
+  return SchemaResult::kCurrent;
 }
 
 }  // namespace jiema::journal

@@ -7,8 +7,14 @@ namespace jiema::journal {
 // The schema version this program writes (PRAGMA user_version).
 inline constexpr int kSchemaVersion = 2;
 
-// Brings the schema of `db` from its stored version up to kSchemaVersion, one step per version, each
-// in its own transaction. False when a step failed or the file is newer than this program.
-bool MigrateSchema(Database& db);
+enum class SchemaResult {
+  kCurrent,  // the schema is (now) the one this program writes
+  kNewer,    // written by a newer program: left as it is
+  kFailed,   // the file could not be read or changed
+};
+
+// Brings the schema of `db` from its stored version up to kSchemaVersion in one write transaction that
+// also reads the stored version.
+SchemaResult MigrateSchema(Database& db);
 
 }  // namespace jiema::journal

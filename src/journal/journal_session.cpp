@@ -1,9 +1,5 @@
 #include "journal/journal_session.h"
 
-#include <cstdio>
-
-#include "platform/md5.h"
-#include "platform/process_control.h"
 #include "platform/profile_file.h"
 #include "service/number_api_client.h"
 #include "text/cp936.h"
@@ -39,28 +35,20 @@ JournalSession::JournalSession(const std::filesystem::path& folder)
     : writer_(std::make_unique<JournalWriter>(FileOf(folder))) {
   if (writer_->Opened()) {
     reader_.Open(writer_->Path());
+    // The runs' liveness is told by locks on the journal file itself, so every process that reaches
+    // this file, by whatever path and in whatever environment, meets the same locks.
+    slots_ = std::make_unique<FileSlotLocks>(writer_->Path());
   }
 }
 
 JournalSession::~JournalSession() = default;
 
-std::string JournalSession::SlotName(int slot) const {
-  // Named after the file, so that clients on other journals (other users' folders, tests) never meet.
-  const std::string digest = Md5Digest(writer_->Path());
-  std::string name = "jiema-journal-";
-  for (std::size_t i = 0; i < digest.size() && i < 8; ++i) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(digest[i]));
-    name += hex;
-  }
-  return name + "-" + std::to_string(slot);
-}
-
 bool JournalSession::Claim(int slot) {
+  std::lock_guard lock(slotsMutex_);
   if (held_.count(slot) != 0) {
     return true;
   }
-  if (ClaimInstanceName(SlotName(slot)) != InstanceClaim::kFirst) {
+  if (!slots_ || slots_->TryLock(slot) != SlotClaim::kHeld) {
     return false;
   }
   held_.insert(slot);
@@ -85,14 +73,79 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
       const int selector = SelectorOf(rental.platformId);
       std::string reply;
       if (selector >= 0) {
-        reply = Cp936ToUtf8(
-            numbers.CancelPhone(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector));
+        // Only the service's own answer counts: an error page of a proxy or a 5xx leaves the number
+        // to be released again at the next start.
+        const StatusReply answer =
+            numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+        if (!answer.Unanswered()) {
+          reply = Cp936ToUtf8(answer.text);
+        }
       }
       writer_->Submit([id = rental.id, reply](JournalStore& store) { store.Recovered(id, reply); }, true);
       recovered.push_back({rental.phone, rental.projectName, rental.panel, reply, run.ended});
     }
   }
   return recovered;
+}
+
+std::vector<std::int64_t> JournalSession::RunningRuns() {
+  std::vector<std::int64_t> running;
+  const std::int64_t own = writer_->CurrentRun();
+  for (const OpenRun& run : reader_.RunsWithLiveRentals()) {
+    // A slot this process holds for a run that is not its own belonged to a dead client; one nobody
+    // holds likewise (claiming it keeps a client that starts now from taking it). A run without a slot
+    // cannot be told dead: its numbers are left to it.
+    if (run.id == own || run.slot < 0 || !Claim(run.slot)) {
+      running.push_back(run.id);
+    }
+  }
+  if (own != 0) {
+    running.push_back(own);
+  }
+  return running;
+}
+
+std::vector<RentalRow> JournalSession::History(HistoryFilter filter) {
+  if (filter.stillRented) {
+    filter.runningRuns = RunningRuns();
+  }
+  return reader_.History(filter);
+}
+
+std::vector<std::int64_t> JournalSession::HistoryIds(HistoryFilter filter) {
+  if (filter.stillRented) {
+    filter.runningRuns = RunningRuns();
+  }
+  return reader_.HistoryIds(filter);
+}
+
+std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow>& rows,
+                                                     NumberRequests& numbers,
+                                                     const std::function<bool()>& stop) {
+  std::vector<ReleasedRow> results;
+  for (const RentalRow& rental : rows) {
+    if (stop && stop()) {
+      break;
+    }
+    ReleasedRow result{rental.phone, rental.projectName, "no_number", {}};
+    const int selector = SelectorOf(rental.platformId);
+    if (!rental.phone.empty() && selector >= 0) {
+      const StatusReply answer =
+          numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+      if (answer.Unanswered()) {
+        result.outcome = "gave_up";
+      } else {
+        result.reply = Cp936ToUtf8(answer.text);
+        result.outcome = result.reply.find("成功") != std::string::npos ? "released" : "refused";
+      }
+      writer_->Submit([id = rental.id, reply = result.reply, outcome = result.outcome](
+                          JournalStore& store) { store.ReleasedByHand(id, reply, outcome); },
+                      false);
+    }
+    results.push_back(std::move(result));
+  }
+  writer_->Flush();
+  return results;
 }
 
 void JournalSession::BeginRun(const std::string& account) {

@@ -12,6 +12,11 @@ namespace {
 // (one flush to the disk) for a burst of polls instead of one per poll.
 constexpr std::chrono::milliseconds kGather{100};
 
+// A batch that could not be committed (the disk busy or full for a moment) is tried again so often,
+// after a pause that grows each time; then each of its reports is tried once on its own.
+constexpr int kWriteAttempts = 3;
+constexpr std::chrono::milliseconds kRetryPause{200};
+
 std::string Utf8(std::string_view local) {
   return Cp936ToUtf8(local);
 }
@@ -48,6 +53,9 @@ std::string_view OutcomeName(ReleaseOutcome outcome) {
 
 JournalWriter::JournalWriter(const std::string& utf8Path) : path_(utf8Path) {
   opened_ = store_.Open(utf8Path);
+  if (!opened_) {
+    problem_ = store_.Problem();
+  }
   thread_ = std::thread([this] { Loop(); });
 }
 
@@ -65,20 +73,99 @@ void JournalWriter::BeginRun(std::string account, int slot) {
     std::lock_guard lock(mutex_);
     account_ = account;
   }
-  Submit([this, account = std::move(account),
-          slot](JournalStore& store) { run_.store(store.BeginRun(account, slot)); },
-         false);
+  Submit(
+      [this, account = std::move(account), slot](JournalStore& store) {
+        slot_ = slot;
+        run_.store(store.BeginRun(account, slot));
+      },
+      false);
 }
 
 void JournalWriter::EndRun() {
+  // The run stays current: a rent reply that comes after the end still belongs to it (and is left
+  // rented, as the run's other numbers are).
   Submit(
       [this](JournalStore& store) {
         if (run_.load() != 0) {
           store.EndRun(run_.load());
         }
-        run_.store(0);
       },
       false);
+}
+
+std::int64_t JournalWriter::RunFor(JournalStore& store, const std::string& account) {
+  if (run_.load() == 0) {
+    // A number reported before any run began: it gets a run of its own rather than none at all.
+    run_.store(store.BeginRun(account, slot_));
+  }
+  return run_.load();
+}
+
+std::string JournalWriter::Problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+void JournalWriter::OnProblem(ProblemListener listener) {
+  std::string untold;
+  {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+    if (!problem_.empty() && !told_) {
+      told_ = true;
+      untold = problem_;
+    }
+  }
+  if (!untold.empty() && listener) {
+    listener(untold);
+  }
+}
+
+void JournalWriter::Report(const std::string& problem) {
+  ProblemListener listener;
+  {
+    std::lock_guard lock(mutex_);
+    problem_ = problem;
+    if (told_ || !listener_) {
+      return;
+    }
+    told_ = true;
+    listener = listener_;
+  }
+  listener(problem);
+}
+
+bool JournalWriter::Write(std::vector<Operation>& batch) {
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(kRetryPause * attempt);
+    }
+    if (!store_.Begin()) {
+      continue;
+    }
+    for (Operation& operation : batch) {
+      operation(store_);
+    }
+    if (store_.Commit()) {
+      return true;
+    }
+  }
+  // One report that cannot be written (or a disk that stays full) must not take the others with it.
+  std::string problem;
+  for (Operation& operation : batch) {
+    bool written = store_.Begin();
+    if (written) {
+      operation(store_);
+      written = store_.Commit();
+    }
+    if (!written && problem.empty()) {
+      problem = store_.Problem().empty() ? std::string("the journal could not be written") : store_.Problem();
+    }
+  }
+  if (!problem.empty()) {
+    Report(problem);
+  }
+  return problem.empty();
 }
 
 std::string JournalWriter::Account() const {
@@ -124,18 +211,38 @@ void JournalWriter::Loop() {
     const std::uint64_t upTo = queued_;
     lock.unlock();
     if (opened_) {
-      const bool inTransaction = store_.Begin();
-      for (Operation& operation : batch) {
-        operation(store_);
-      }
-      if (inTransaction) {
-        store_.Commit();
-      }
+      Write(batch);
     }
     lock.lock();
     committed_ = upTo;
     changed_.notify_all();
   }
+}
+
+std::uint64_t JournalWriter::RentRequested(const RentRecord& request, bool awaitWrite) {
+  RentRecord utf8 = request;
+  for (std::string* text : {&utf8.projectId, &utf8.projectName, &utf8.price, &utf8.country}) {
+    *text = Utf8(*text);
+  }
+  const std::uint64_t token = ++requests_;
+  Submit(
+      [this, token, account = Account(), utf8 = std::move(utf8)](JournalStore& store) {
+        requestRows_[token] = store.AddRequest(RunFor(store, account), account, utf8);
+      },
+      awaitWrite);
+  return token;
+}
+
+void JournalWriter::RentReplied(std::uint64_t request) {
+  Submit(
+      [this, request](JournalStore& store) {
+        const auto found = requestRows_.find(request);
+        if (found != requestRows_.end()) {
+          store.DropRequest(found->second);
+          requestRows_.erase(found);
+        }
+      },
+      false);
 }
 
 void JournalWriter::NumberRented(const RentRecord& record, bool awaitWrite) {
@@ -144,8 +251,8 @@ void JournalWriter::NumberRented(const RentRecord& record, bool awaitWrite) {
        {&utf8.projectId, &utf8.projectName, &utf8.price, &utf8.country, &utf8.phone, &utf8.orderId}) {
     *text = Utf8(*text);
   }
-  Submit([this, account = Account(),
-          utf8 = std::move(utf8)](JournalStore& store) { store.AddRental(run_.load(), account, utf8); },
+  Submit([this, account = Account(), utf8 = std::move(utf8)](
+             JournalStore& store) { store.AddRental(RunFor(store, account), account, utf8); },
          awaitWrite);
 }
 

@@ -90,6 +90,7 @@ bool Database::Open(const std::string& utf8Path) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(utf8Path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    openError_ = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close_v2(db);
     return false;
   }
@@ -109,7 +110,7 @@ std::int64_t Database::LastInsertId() const {
 }
 
 std::string Database::LastError() const {
-  return db_ != nullptr ? sqlite3_errmsg(db_) : "not open";
+  return db_ != nullptr ? sqlite3_errmsg(db_) : openError_;
 }
 
 }  // namespace jiema::journal

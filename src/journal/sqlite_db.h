@@ -55,6 +55,7 @@ class Database {
 
  private:
   sqlite3* db_ = nullptr;
+  std::string openError_ = "not open";
 };
 
 }  // namespace jiema::journal

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ class RentalJournal {
   // (the worker that rented waits, so the number is on disk before its row appears); the window thread
   // passes false and the record is queued ahead of everything that follows it.
   virtual void NumberRented(const RentRecord& record, bool awaitWrite) = 0;
+  // A rent request is about to be sent (`request` without phone and order id). With `awaitWrite` the
+  // call returns once it is stored, so that a request the process dies waiting for leaves a trace. The
+  // result names the request for RentReplied (0: not kept).
+  virtual std::uint64_t RentRequested(const RentRecord& /*request*/, bool /*awaitWrite*/) { return 0; }
+  // A reply to `request` came (a number it names is reported by NumberRented right after); the request
+  // needs no trace of its own any more.
+  virtual void RentReplied(std::uint64_t /*request*/) {}
   // A poll of the number is being sent.
   virtual void Polled(std::string_view phone, std::string_view orderId) = 0;
   // The SMS arrived: the number stays with the user.

@@ -12,17 +12,7 @@ std::string JournaledNumberRequests::GetPhone(std::string_view projectId, int se
                                               int phoneGiven, std::string_view phone,
                                               std::string_view nameOrCountryCode, std::string_view price,
                                               std::string_view countryId) {
-  std::string reply =
-      inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
-  if (!task_steps::Contains(reply, JIEMA_TEXT("成功"))) {
-    return reply;  // no number was rented
-  }
   RentRecord record;
-  record.phone = task_steps::RentPiece(reply, 1);
-  record.orderId = task_steps::RentPiece(reply, 2);
-  if (record.phone.empty() && record.orderId.empty()) {
-    return reply;  // nothing that names a number
-  }
   record.platformId = PlatformId(selector).value_or(0);
   record.projectId = std::string(projectId);
   record.price = std::string(price);
@@ -35,8 +25,24 @@ std::string JournaledNumberRequests::GetPhone(std::string_view projectId, int se
     record.country = std::string(countryId);
     record.projectName = std::string(nameOrCountryCode);
   }
-  // The window thread (the specified-number run) never waits for the disk; its record is queued first.
-  journal_.NumberRented(record, ThreadUiEventPump() == nullptr);
+  // The window thread (the specified-number run) never waits for the disk; its records are queued first.
+  const bool await = ThreadUiEventPump() == nullptr;
+  const std::uint64_t request = journal_.RentRequested(record, await);
+  std::string reply =
+      inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
+  if (reply.empty()) {
+    return reply;  // no reply: the service may have rented a number all the same, so the request stays
+  }
+  journal_.RentReplied(request);
+  if (!task_steps::Contains(reply, JIEMA_TEXT("成功"))) {
+    return reply;  // no number was rented
+  }
+  record.phone = task_steps::RentPiece(reply, 1);
+  record.orderId = task_steps::RentPiece(reply, 2);
+  if (record.phone.empty() && record.orderId.empty()) {
+    return reply;  // nothing that names a number
+  }
+  journal_.NumberRented(record, await);
   return reply;
 }
 

@@ -23,13 +23,21 @@ ClientObjects::ClientObjects(AppContext& app, RentalUi& ui, const HttpRoutines& 
   rental_.releases().SetListener(&journal_.writer());
 }
 
-void ClientObjects::StartJournal(const std::string& account) {
-  journal_.BeginRun(account);
+void ClientObjects::StartJournal(const std::string& account, std::function<void()> afterRecovery) {
   RentalContext& context = rental_.context();
-  context.threads.Start([this, &context, account] {
+  // Told once, from whichever thread finds it: the client works on without the journal.
+  journal_.writer().OnProblem([&context](const std::string& why) {
+    context.ui.ShowMessage(
+        Local("号码记录不可用：" + why + "\n找回未释放的号码和历史记录已停用，取号和释放照常进行。"));
+  });
+  journal_.BeginRun(account);
+  context.threads.Start([this, &context, account, afterRecovery = std::move(afterRecovery)] {
     const std::vector<journal::RecoveredNumber> numbers = journal_.Recover(account, numbers_);
     if (!numbers.empty()) {
       context.ui.ShowMessage(Local(journal::RecoveryMessage(numbers)));
+      if (afterRecovery) {
+        afterRecovery();  // the refunds changed the balance
+      }
     }
   });
 }

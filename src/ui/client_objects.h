@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/app_context.h"
@@ -25,9 +26,12 @@ class ClientObjects {
 
   RentalContext& rental() { return rental_.context(); }
   journal::JournalSession& journal() { return journal_; }
+  // The number requests as they stand (not journaled): the journal's own releases.
+  NumberRequests& numbers() { return numbers_; }
   // After the sign-in: begins the journal's run and, on a worker thread, gives back what runs that did
-  // not end cleanly left rented, telling the user which numbers in a message box.
-  void StartJournal(const std::string& account);
+  // not end cleanly left rented, telling the user which numbers in a message box; then, when it gave
+  // any back, runs `afterRecovery` on that worker. A journal that cannot be kept is told once.
+  void StartJournal(const std::string& account, std::function<void()> afterRecovery);
   MainModels& models() { return rental_.models(); }
   MemoryLibrary& skinLibrary() { return *skin_; }
 

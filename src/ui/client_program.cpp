@@ -1,8 +1,11 @@
 #include "ui/client_program.h"
 
+#include <wx/app.h>
+
 #include "app/startup.h"
 #include "service/http_routines.h"
 #include "skin/skin_startup.h"
+#include "text/cp936.h"
 #include "ui/history_page.h"
 #include "ui/main_binding.h"
 #include "ui/main_window.h"
@@ -47,7 +50,8 @@ bool ClientProgram::Start() {
   main_->SetAttention(options_.hooks.isActive, options_.hooks.askAttention);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
-  AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage);
+  AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage,
+                 {&objects_->numbers(), [this] { return Cp936ToUtf8(app_->session().email()); }});
 
   StartupHooks hooks;
   hooks.attachSkin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };
@@ -61,7 +65,16 @@ bool ClientProgram::Start() {
     main_ = nullptr;
     return false;
   }
-  objects_->StartJournal(app_->session().email());
+  // Recovery's refunds change the balance: both bars show it anew, on the window thread, while the
+  // window still stands.
+  objects_->StartJournal(app_->session().email(), [this, alive = std::weak_ptr<int>(alive_)] {
+    wxTheApp->CallAfter([this, alive] {
+      if (!alive.expired() && main_) {
+        balance_.OnStatusBarClicked(BalanceAndRecharge::kPanelOneStatusBar);
+        balance_.OnStatusBarClicked(BalanceAndRecharge::kPanelTwoStatusBar);
+      }
+    });
+  });
   binding_->Refresh();
   main_->Show();
   return true;

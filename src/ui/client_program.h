@@ -56,6 +56,7 @@ class ClientProgram {
   BalanceAndRecharge balance_;
   wxWeakRef<MainWindow> main_;  // the frame destroys itself when the user closes it
   std::unique_ptr<MainBinding> binding_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // what queued calls check before they run
 };
 
 }  // namespace jiema::ui

@@ -1,6 +1,8 @@
 #include "ui/history_page.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
@@ -15,7 +17,15 @@ namespace {
 
 constexpr int kCopyPhoneId = wxID_HIGHEST + 300;  // then code, then SMS text
 constexpr const char* kCopyItems[] = {"复制手机号", "复制验证码", "复制短信全文本"};
-constexpr int kColumnWidths[] = {130, 120, 80, 80, 50, 50, 110, 80, 45, 70, 220, 90};
+// What each column typically holds, in the order of the history's columns: a column is as wide as its
+// caption or its sample, whichever is wider. The SMS text's column takes what room is left.
+constexpr const char* kColumnSamples[] = {
+    "2026-12-31 23:59:59", "demo@jiema.test", "短信接收二", "WeChat", "10.00", "US",
+    "+8613800000000",      "1234567890",      "99",         "123456", "",      "已超时释放",
+    "释放无回复"};
+constexpr std::size_t kFillColumn = 10;
+constexpr int kFillLeast = 200;   // DIP
+constexpr int kCellPadding = 16;  // DIP
 constexpr const char* kMessageTitle = "信息：";
 
 std::string Typed(const wxTextCtrl* box) {
@@ -33,8 +43,26 @@ HistoryList::HistoryList(wxWindow* parent, const journal::JournalStore& reader)
   SetName(Utf8("历史列表框"));
   const std::vector<std::string_view>& columns = journal::HistoryColumns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT, FromDIP(kColumnWidths[i]));
+    const wxString sample = Utf8(i < std::size(kColumnSamples) ? kColumnSamples[i] : "");
+    const int width =
+        std::max(GetTextExtent(Utf8(columns[i])).x, GetTextExtent(sample).x) + FromDIP(kCellPadding);
+    AppendColumn(Utf8(columns[i]), wxLIST_FORMAT_LEFT, i == kFillColumn ? FromDIP(kFillLeast) : width);
   }
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    FillWidth();
+    event.Skip();
+  });
+}
+
+void HistoryList::FillWidth() {
+  if (GetColumnCount() <= static_cast<int>(kFillColumn)) {
+    return;
+  }
+  int others = 0;
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    others += column == static_cast<int>(kFillColumn) ? 0 : GetColumnWidth(column);
+  }
+  SetColumnWidth(static_cast<int>(kFillColumn), std::max(FromDIP(kFillLeast), GetClientSize().x - others));
 }
 
 void HistoryList::ShowIds(std::vector<std::int64_t> ids) {
@@ -48,8 +76,12 @@ wxString HistoryList::OnGetItemText(long item, long column) const {
   return row != nullptr ? Utf8(journal::HistoryCell(*row, static_cast<std::size_t>(column))) : wxString();
 }
 
-HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage)
-    : wxPanel(parent), showMessage_(std::move(showMessage)) {
+HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage,
+                         Releases releases)
+    : wxPanel(parent),
+      journal_(journal),
+      releases_(std::move(releases)),
+      showMessage_(std::move(showMessage)) {
   if (journal.Opened()) {
     reader_.Open(journal.Path());  // else the list stays empty: no file to read
   }
@@ -69,6 +101,11 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
   project_ = addBox("项目", "编辑框历史项目", 100);
   since_ = addBox("起始日期", "编辑框历史日期", 90);
   since_->SetHint("YYYY-MM-DD");
+  // What may still be rented at the service with no running client polling it.
+  stillRented_ = new wxCheckBox(this, wxID_ANY, Utf8("仍在租用"));
+  stillRented_->SetName(Utf8("选择框历史仍在租用"));
+  stillRented_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Reload(); });
+  filters->Add(stillRented_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
   auto* search = new wxButton(this, wxID_ANY, Utf8("查询"));
   search->SetName(Utf8("按钮历史查询"));
   search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Reload(); });
@@ -77,7 +114,11 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
   exportButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportClicked(); });
   exportState_ = new wxStaticText(this, wxID_ANY, "");
   exportState_->SetName(Utf8("标签历史导出"));
+  releaseButton_ = new wxButton(this, wxID_ANY, Utf8("释放仍在租用"));
+  releaseButton_->SetName(Utf8("按钮历史释放"));
+  releaseButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ReleaseStillRented(); });
   filters->Add(search, 0, wxRIGHT, 6);
+  filters->Add(releaseButton_, 0, wxRIGHT, 6);
   filters->Add(exportButton_, 0, wxRIGHT, 6);
   filters->Add(exportState_, 1, wxALIGN_CENTER_VERTICAL);
 
@@ -102,6 +143,10 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
 }
 
 HistoryPage::~HistoryPage() {
+  closing_ = true;
+  if (releaser_.joinable()) {
+    releaser_.join();  // at most the one release in flight
+  }
   loader_.reset();
   DestroyChildren();  // the list reads through reader_, which goes before the base class's children
 }
@@ -119,6 +164,10 @@ void HistoryPage::Reload() {
   filter.phone = Typed(phone_);
   filter.project = Typed(project_);
   filter.since = Typed(since_);
+  filter.stillRented = stillRented_->GetValue();
+  if (filter.stillRented) {
+    filter.runningRuns = journal_.RunningRuns();
+  }
   if (!filter.since.empty() && !journal::IsDay(filter.since)) {
     showMessage_(Utf8("起始日期请按 YYYY-MM-DD 填写"), Utf8(kMessageTitle));
     return;
@@ -177,9 +226,58 @@ void HistoryPage::CopySelected(int what) const {
   }
 }
 
+bool HistoryPage::ReleaseStillRented() {
+  if (releasing_ || releases_.numbers == nullptr || !journal_.Opened()) {
+    return false;
+  }
+  releasing_ = true;
+  releaseButton_->Enable(false);
+  if (releaser_.joinable()) {
+    releaser_.join();  // the last release's thread, which has ended
+  }
+  const std::string account = releases_.account ? releases_.account() : std::string();
+  releaser_ = std::thread([this, account] {
+    journal::HistoryFilter filter;
+    filter.stillRented = true;
+    std::vector<journal::RentalRow> rows;
+    for (journal::RentalRow& row : journal_.History(filter)) {
+      if (row.account == account) {
+        rows.push_back(std::move(row));
+      }
+    }
+    auto results = journal_.ReleaseRows(rows, *releases_.numbers, [this] { return closing_.load(); });
+    CallAfter([this, results = std::move(results)] { Released(results); });
+  });
+  return true;
+}
+
+void HistoryPage::Released(const std::vector<journal::ReleasedRow>& results) {
+  releasing_ = false;
+  releaseButton_->Enable(true);
+  std::string text = results.empty() ? "没有仍在租用的号码。" : "仍在租用的号码：";
+  for (const journal::ReleasedRow& result : results) {
+    text += "\n";
+    text += result.phone.empty() ? std::string("-") : result.phone;
+    text += "（";
+    text += result.projectName.empty() ? std::string("-") : result.projectName;
+    text += "）：";
+    if (result.outcome == "released") {
+      text += "已释放";
+    } else if (result.outcome == "refused") {
+      text += "释放被拒：" + journal::ReplyMessage(result.reply);
+    } else if (result.outcome == "gave_up") {
+      text += "无回复，仍在租用";
+    } else {
+      text += "租用请求无回复，请到服务网站查看";
+    }
+  }
+  showMessage_(Utf8(text), Utf8(kMessageTitle));
+  Reload();
+}
+
 HistoryPage* AddHistoryPage(wxNotebook& tabs, journal::JournalSession& journal,
-                            HistoryPage::ShowMessage showMessage) {
-  auto* page = new HistoryPage(&tabs, journal, std::move(showMessage));
+                            HistoryPage::ShowMessage showMessage, HistoryPage::Releases releases) {
+  auto* page = new HistoryPage(&tabs, journal, std::move(showMessage), std::move(releases));
   tabs.AddPage(page, Utf8("历史记录"));
   const int index = static_cast<int>(tabs.GetPageCount()) - 1;
   tabs.Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [page, index](wxBookCtrlEvent& event) {

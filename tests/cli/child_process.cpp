@@ -34,7 +34,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
     return false;
   }
-  Launch launch(program, args, environment);
+  Launch launch(program, args, environment, unset_, folder_);
   pid_ = ::fork();
   if (pid_ < 0) {
     return false;
@@ -63,8 +63,9 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 }
 
 ChildProcess::Launch::Launch(const std::string& program, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& environment)
-    : path(program) {
+                             const std::map<std::string, std::string>& environment,
+                             const std::vector<std::string>& unset, std::string workingFolder)
+    : path(program), folder(std::move(workingFolder)) {
   texts.push_back(program);
   texts.insert(texts.end(), args.begin(), args.end());
   const std::size_t argCount = texts.size();
@@ -76,6 +77,9 @@ ChildProcess::Launch::Launch(const std::string& program, const std::vector<std::
   }
   for (const auto& [name, value] : environment) {
     merged[name] = value;
+  }
+  for (const std::string& name : unset) {
+    merged.erase(name);
   }
   for (const auto& [name, value] : merged) {
     texts.push_back(name + "=" + value);
@@ -93,6 +97,9 @@ void ChildProcess::Exec(Launch& launch) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) {
+    ::_exit(126);
+  }
   ::execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
   ::_exit(127);
 }
@@ -103,7 +110,7 @@ bool ChildProcess::StartInTerminal(const std::string& program, const std::vector
   size.ws_row = 40;
   size.ws_col = static_cast<unsigned short>(columns);
   int master = -1;
-  Launch launch(program, args, environment);
+  Launch launch(program, args, environment, unset_, folder_);
   pid_ = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid_ < 0) {
     return false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jiema::testing {
@@ -16,6 +17,10 @@ class ChildProcess {
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Before Start: the child's environment lacks `name`; it starts in `folder`.
+  void Unset(std::string name) { unset_.push_back(std::move(name)); }
+  void WorkIn(std::string folder) { folder_ = std::move(folder); }
 
   // Starts `program` with `args`; `environment` is added to (or replaces in) this process's
   // environment; `input` is written to its standard input, which is then closed.
@@ -51,14 +56,18 @@ class ChildProcess {
   // What exec needs, prepared before the fork: the child of a threaded process may not allocate.
   struct Launch {
     Launch(const std::string& program, const std::vector<std::string>& args,
-           const std::map<std::string, std::string>& environment);
+           const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset,
+           std::string workingFolder);
     std::string path;
+    std::string folder;
     std::vector<std::string> texts;
     std::vector<char*> argv;
     std::vector<char*> envp;
   };
   [[noreturn]] static void Exec(Launch& launch);
 
+  std::vector<std::string> unset_;
+  std::string folder_;
   pid_t pid_ = -1;
   int terminalFd_ = -1;
   int outFd_ = -1;

@@ -3,8 +3,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_fixture.h"
+#include "journal/sqlite_db.h"
 
 namespace jiema::testing {
 namespace {
@@ -93,6 +95,116 @@ TEST_F(CliAgainstService, AKilledRunsNumbersAreReleasedAtTheNextStartAndShownInT
   EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBF", 0), 0u);
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2);
   EXPECT_EQ(Run({"history", "--since", "yesterday"}).code, 1);
+}
+
+TEST_F(CliAgainstService, ASecondStartInAnotherEnvironmentLeavesARunningClientsNumbersAlone) {
+  LogIn();
+  const std::filesystem::path base = ConfigFolder().parent_path().parent_path();
+  const std::filesystem::path runtimeA = base / "runtime-a";
+  const std::filesystem::path runtimeB = base / "runtime-b";
+  const std::filesystem::path elsewhere = base / "elsewhere";
+  for (const auto& folder : {runtimeA, runtimeB, elsewhere}) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::create_directory_symlink(base / "config", base / "config-link");
+
+  ChildProcess running;
+  auto runningEnvironment = environment;
+  runningEnvironment["XDG_RUNTIME_DIR"] = runtimeA.string();
+  ASSERT_TRUE(running.Start(JIEMA_CLI_PATH,
+                            {"rent", "--panel", "two", "--project", "1", "--count", "3", "--json"},
+                            runningEnvironment, ""));
+  ASSERT_TRUE(UntilPolling(running, 3)) << running.Stderr();
+
+  // A scheduled job has no runtime folder; another shell has another one and reaches the
+  // configuration through a link; both start in another folder.
+  const struct {
+    const char* name;
+    bool unsetRuntime;
+    std::string runtime;
+    std::string config;
+  } starts[] = {
+      {"no runtime folder", true, "", (base / "config").string()},
+      {"another runtime folder, linked configuration", false, runtimeB.string(),
+       (base / "config-link").string()},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    ChildProcess second;
+    auto secondEnvironment = environment;
+    secondEnvironment["XDG_CONFIG_HOME"] = start.config;
+    if (start.unsetRuntime) {
+      second.Unset("XDG_RUNTIME_DIR");
+    } else {
+      secondEnvironment["XDG_RUNTIME_DIR"] = start.runtime;
+    }
+    second.WorkIn(elsewhere.string());
+    ASSERT_TRUE(second.Start(JIEMA_CLI_PATH, {"balance"}, secondEnvironment, ""));
+    EXPECT_EQ(second.Wait(90s), 0) << second.Stderr();
+    EXPECT_EQ(second.Stderr().find("releasing"), std::string::npos) << second.Stderr();
+    EXPECT_TRUE(Requests("/api/cancel/phone").empty());
+    for (const auto& order : service.Ledger()) {
+      EXPECT_EQ(order.state, sim::OrderState::kRented) << order.phone;
+    }
+  }
+  running.Signal(SIGKILL);
+  running.Wait(30s);
+  // Once the client is gone, the next start releases its numbers.
+  const Result after = Run({"balance"});
+  EXPECT_NE(after.err.find("releasing the 3 number(s)"), std::string::npos) << after.err;
+}
+
+TEST_F(CliAgainstService, WhatIsStillRentedIsListedAndReleasedUnderItsOwnProject) {
+  LogIn();
+  ChildProcess child;
+  ASSERT_TRUE(Start(child, {"rent", "--panel", "two", "--project", "1", "--count", "2", "--json"}));
+  ASSERT_TRUE(UntilPolling(child, 2)) << child.Stderr();
+  child.Signal(SIGKILL);
+  child.Wait(30s);
+  {
+    // As a clean exit leaves panel two's numbers: rented on purpose, nothing to recover.
+    journal::Database db;
+    ASSERT_TRUE(db.Open((ConfigFolder() / "jiema-journal.db").string()));
+    ASSERT_TRUE(
+        db.Execute("UPDATE rentals SET state = 'left'; UPDATE runs SET ended = '2026-01-01 00:00:00'"));
+  }
+  const Result listed = Run({"history", "--rented", "--json"});
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  ASSERT_EQ(JsonLines(listed.out).size(), 2u) << listed.out;
+  for (const auto& row : JsonLines(listed.out)) {
+    EXPECT_EQ(row["state_text"].text, "未释放");
+  }
+
+  const Result released = Run({"release", "--rented", "--json"});
+  ASSERT_EQ(released.code, 0) << released.err << released.out;
+  const auto results = JsonLines(released.out);
+  ASSERT_EQ(results.size(), 2u);
+  const auto ledger = service.Ledger();
+  for (const auto& result : results) {
+    EXPECT_EQ(result["outcome"].text, "released");
+    const auto* order = Order(ledger, result["phone"].text);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->state, sim::OrderState::kReleased);
+  }
+  EXPECT_TRUE(JsonLines(Run({"history", "--rented", "--json"}).out).empty());
+  EXPECT_EQ(Run({"release", "--rented", "--panel", "two"}).code, 1);
+}
+
+TEST_F(CliAgainstService, AJournalThatCannotBeKeptIsToldOnceAndTheCommandsGoOn) {
+  LogIn();
+  // Something that is no database where the journal belongs.
+  for (const char* file : {"jiema-journal.db", "jiema-journal.db-wal", "jiema-journal.db-shm"}) {
+    std::filesystem::remove(ConfigFolder() / file);
+  }
+  std::filesystem::create_directories(ConfigFolder() / "jiema-journal.db");
+  const Result balance = Run({"balance"});
+  EXPECT_EQ(balance.code, 0) << balance.err;
+  const std::string warning = "warning: the journal is off (";
+  const auto first = balance.err.find(warning);
+  EXPECT_NE(first, std::string::npos) << balance.err;
+  EXPECT_EQ(balance.err.find(warning, first + 1), std::string::npos) << balance.err;
+  EXPECT_NE(balance.out.find("balance"), std::string::npos) << balance.out;
 }
 
 }  // namespace

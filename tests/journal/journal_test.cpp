@@ -41,8 +41,17 @@ class ReleasingNumbers : public NumberRequests {
     return answer ? R"({"code":200,"message":"ok"})" : "";
   }
   std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
+  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
+                                    int selector) override {
+    if (gateway) {
+      released.push_back({std::string(projectId), std::string(phone), selector});
+      return {502, "<html>502 Bad Gateway</html>"};  // a proxy's page, not the service's answer
+    }
+    return NumberRequests::CancelPhoneWithStatus(projectId, phone, selector);
+  }
 
   bool answer = true;
+  bool gateway = false;
   std::vector<Release> released;
 };
 
@@ -132,17 +141,17 @@ TEST_F(JournalStoreTest, HistoryIsNewestFirstAndFiltersByPhoneProjectAndDay) {
     HistoryFilter filter;
     std::size_t rows;
   } cases[] = {
-      {{"138000", "", "", ""}, 2},
-      {{"+44", "", "", ""}, 1},
-      {{"", "7", "", ""}, 1},
-      {{"", "WeChat", "", ""}, 3},
-      {{"", "", today, ""}, 3},
-      {{"", "", "2999-01-01", ""}, 0},
-      {{"", "", "", today}, 3},
-      {{"", "", "", "2000-01-01"}, 0},
-      {{"'; DROP TABLE rentals; --", "", "", ""}, 0},
-      {{"138000", "7", "", ""}, 0},
-      {{"+44", "7", today, today}, 1},
+      {{"138000", "", "", "", false, {}}, 2},
+      {{"+44", "", "", "", false, {}}, 1},
+      {{"", "7", "", "", false, {}}, 1},
+      {{"", "WeChat", "", "", false, {}}, 3},
+      {{"", "", today, "", false, {}}, 3},
+      {{"", "", "2999-01-01", "", false, {}}, 0},
+      {{"", "", "", today, false, {}}, 3},
+      {{"", "", "", "2000-01-01", false, {}}, 0},
+      {{"'; DROP TABLE rentals; --", "", "", "", false, {}}, 0},
+      {{"138000", "7", "", "", false, {}}, 0},
+      {{"+44", "7", today, today, false, {}}, 1},
   };
   for (const auto& c : cases) {
     const auto rows = store.History(c.filter);
@@ -173,7 +182,7 @@ TEST_F(JournalStoreTest, SchemaIsVersionedAndANewerFileIsLeftAlone) {
     EXPECT_EQ(mode.Text(0), "wal");
   }
   // Opening again migrates nothing; a file from a newer program is refused, not rewritten.
-  EXPECT_TRUE(journal::MigrateSchema(db));
+  EXPECT_EQ(journal::MigrateSchema(db), journal::SchemaResult::kCurrent);
   ASSERT_TRUE(db.Execute("PRAGMA user_version = 99"));
   JournalStore newer;
   EXPECT_FALSE(newer.Open(File()));
@@ -187,7 +196,7 @@ TEST(JournalHistoryText, CsvHasTheByteOrderMarkAHeaderAndQuotedFields) {
   row.state = "left";
   const std::string csv = journal::HistoryCsv({row});
   ASSERT_EQ(csv.rfind("\xEF\xBB\xBF时间,账号,", 0), 0u);
-  EXPECT_NE(csv.find(",\"code \"\"12,34\"\"\nbye\",未释放\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"code \"\"12,34\"\"\nbye\",未释放,\r\n"), std::string::npos) << csv;
   // No cell opens as a formula; ids that look like numbers stay text (the apostrophe).
   struct Case {
     std::string sms, phone, expected;
@@ -241,6 +250,11 @@ TEST_F(JournalRecoveryTest, AStartReleasesWhatACrashedRunLeftWithItsOwnPlatformA
   ReleasingNumbers numbers;
   numbers.answer = false;
   EXPECT_EQ(session.Recover("me", numbers).size(), 3u);  // no reply: tried again next time
+  numbers.gateway = true;
+  for (const auto& number : session.Recover("me", numbers)) {
+    EXPECT_EQ(number.reply, "") << number.phone;  // an error page is no answer either
+  }
+  numbers.gateway = false;
   numbers.released.clear();
   numbers.answer = true;
   const auto recovered = session.Recover("me", numbers);

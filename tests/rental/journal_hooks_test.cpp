@@ -2,6 +2,7 @@
 // its code or time-out, and the replies to releases and blacklists.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ class RecordingJournal : public RentalJournal {
     std::lock_guard lock(mutex_);
     rents_.push_back({record, awaitWrite, rows});
   }
+  std::uint64_t RentRequested(const RentRecord& request, bool awaitWrite) override {
+    const int waiting = rowsWaitingOfPanel ? rowsWaitingOfPanel(request.panel) : -1;
+    std::lock_guard lock(mutex_);
+    requests_.push_back({request, awaitWrite, waiting});
+    return requests_.size();
+  }
+  void RentReplied(std::uint64_t request) override { Add("replied " + std::to_string(request)); }
   void Polled(std::string_view phone, std::string_view) override { Add("poll " + std::string(phone)); }
   void MessageArrived(std::string_view phone, std::string_view orderId, std::string_view code,
                       std::string_view sms) override {
@@ -50,6 +58,12 @@ class RecordingJournal : public RentalJournal {
     std::lock_guard lock(mutex_);
     return rents_;
   }
+  // The rent requests, each with how many rows of its panel waited for the service's reply when it was
+  // journaled.
+  std::vector<Rent> Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
   std::vector<std::string> Events() const {
     std::lock_guard lock(mutex_);
     return events_;
@@ -63,6 +77,7 @@ class RecordingJournal : public RentalJournal {
   }
 
   std::function<int(int)> numbersOfPanel;
+  std::function<int(int)> rowsWaitingOfPanel;
 
  private:
   void Add(std::string event) {
@@ -72,6 +87,7 @@ class RecordingJournal : public RentalJournal {
 
   mutable std::mutex mutex_;
   std::vector<Rent> rents_;
+  std::vector<Rent> requests_;
   std::vector<std::string> events_;
 };
 
@@ -90,6 +106,14 @@ class JournalHooksTest : public ::testing::Test {
         shown += row.cells[kColumnPhone].empty() ? 0 : 1;
       }
       return shown;
+    };
+    journal.rowsWaitingOfPanel = [this](int panel) {
+      int waiting = 0;
+      for (const NumberListModel::Row& row :
+           (panel == 1 ? rig.models.one.list : rig.models.two.list).Read().rows) {
+        waiting += row.cells[kColumnState] == L("等待服务回复…") ? 1 : 0;
+      }
+      return waiting;
     };
     rig.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
     rig.catalogues.panelTwo.Replace({{"7"}}, {L("抖音--0.8\r\n")}, 0);
@@ -125,6 +149,7 @@ TEST_F(JournalHooksTest, EachPanelJournalsItsNumbersBeforeTheirRowsAndTheirEnds)
     rig.models.tab.SetCurrent(c.panel == 1 ? kTabPanelOne : kTabPanelTwo);
     numbers.smsAtPoll[c.messagePhone] = 2;
     const std::size_t before = journal.Rents().size();
+    const std::size_t requestsBefore = journal.Requests().size();
     c.click(rig.context);
     ASSERT_TRUE(rig.awaiter.Until([&] { return journal.Count("release " + c.timeoutPhone) == 1; }));
     ASSERT_TRUE(rig.threads.WaitAllEnded(std::chrono::seconds(20)));
@@ -142,6 +167,19 @@ TEST_F(JournalHooksTest, EachPanelJournalsItsNumbersBeforeTheirRowsAndTheirEnds)
       EXPECT_EQ(record.price, c.price);
       EXPECT_EQ(record.country, c.country);
       EXPECT_FALSE(record.orderId.empty());
+    }
+    // Each rent was on disk before it was sent, while its row waited for the reply, and the reply
+    // cleared its trace.
+    const auto requests = journal.Requests();
+    ASSERT_EQ(requests.size(), requestsBefore + 2);
+    for (std::size_t i = requestsBefore; i < requests.size(); ++i) {
+      EXPECT_TRUE(requests[i].awaited);
+      EXPECT_GE(requests[i].numbersShown, 1);
+      EXPECT_EQ(requests[i].record.panel, c.panel);
+      EXPECT_EQ(requests[i].record.platformId, c.platformId);
+      EXPECT_EQ(requests[i].record.projectId, c.projectId);
+      EXPECT_TRUE(requests[i].record.phone.empty());
+      EXPECT_EQ(journal.Count("replied " + std::to_string(i + 1)), 1);
     }
     EXPECT_EQ(journal.Count("poll " + c.messagePhone), 2);
     EXPECT_EQ(journal.Count("poll " + c.timeoutPhone), 3);

@@ -165,10 +165,11 @@ TEST_F(ServiceTest, RefusedRentsShowTheServiceMessage) {
   simulator.SetStockEnabled(10, false);
   simulator.SetNoStockMessage("暂无可用号码");
   OnPanelOneGetNumbers(rig->context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 1; }));
+  // A row appears when its rent is sent; the next message is set once the service answered this one.
+  ASSERT_TRUE(Until([&] { return One().RowCount() == 1 && !One().Cell(0, kColumnPhone).empty(); }));
   simulator.SetNoStockMessage("上游错误 500");
   OnPanelOneGetNumbers(rig->context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 2; }));
+  ASSERT_TRUE(Until([&] { return One().RowCount() == 2 && !One().Cell(1, kColumnPhone).empty(); }));
   ASSERT_TRUE(AllEnded());
   EXPECT_EQ(One().Cell(0, kColumnPhone), L("暂无可用号码"));
   EXPECT_EQ(One().Cell(1, kColumnPhone), L("服务器错误"));

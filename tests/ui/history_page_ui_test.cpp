@@ -1,9 +1,11 @@
 // The tab "历史记录": the journal's rentals as the user finds them after the panels have worked, and the
 // message that tells which numbers a run that ended uncleanly left and were given back at start-up.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/notebook.h>
@@ -111,6 +113,86 @@ TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
     }
     return false;
   }));
+}
+
+TEST_F(HistoryPageUiTest, ColumnsFitTheirCaptionsAndTheSmsColumnWidensWithTheWindow) {
+  ASSERT_TRUE(StartAndLogin());
+  Main().tabs()->SetSelection(3);
+  HistoryList* list = Page()->list();
+  const auto columnsWidth = [list] {
+    int sum = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+      sum += list->GetColumnWidth(column);
+    }
+    return sum;
+  };
+  for (int column = 0; column < list->GetColumnCount(); ++column) {
+    wxListItem caption;
+    caption.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(column, caption);
+    EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(caption.GetText()).x) << column;
+  }
+  // Wider by what the columns lack and 300 pixels more: the SMS text's column takes those 300.
+  const wxSize size = Main().GetSize();
+  const int sms = list->GetColumnWidth(10);
+  const int lacking = std::max(0, columnsWidth() - list->GetClientSize().x);
+  Main().SetSize(wxSize(size.x + lacking + 300, size.y));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetColumnWidth(10) >= sms + 250; }));
+  EXPECT_LE(columnsWidth(), list->GetClientSize().x + 1);
+}
+
+TEST_F(HistoryPageUiTest, StillRentedShowsWhatAnExitLeftAndReleasesItUnderItsOwnProject) {
+  {
+    journal::JournalStore store;
+    const std::u8string file = (folder / journal::JournalFileName()).u8string();
+    ASSERT_TRUE(store.Open(std::string(file.begin(), file.end())));
+    RentRecord record;
+    record.panel = 2;
+    record.platformId = 3;
+    record.projectId = std::string("1002");
+    record.projectName = std::string("Telegram");
+    record.phone = std::string("15550001111");
+    record.orderId = std::string("9");
+    const auto run = store.BeginRun("demo@jiema.test", 15);
+    store.AddRental(run, "demo@jiema.test", record);
+    record.phone = std::string("15550002222");
+    record.orderId = std::string("10");
+    store.AddRental(run, "other@jiema.test", record);  // another account's: not this one's to release
+    store.EndRun(run);                                 // panel two's numbers stay rented at exit
+  }
+  ASSERT_TRUE(StartAndLogin());
+  HistoryPage* page = Page();
+  ASSERT_NE(page, nullptr);
+  Main().tabs()->SetSelection(3);
+  auto* stillRented = Control<wxCheckBox>("选择框历史仍在租用");
+  ASSERT_NE(stillRented, nullptr);
+  stillRented->SetValue(true);
+  wxCommandEvent checked(wxEVT_CHECKBOX, stillRented->GetId());
+  checked.SetEventObject(stillRented);
+  checked.SetInt(1);
+  stillRented->GetEventHandler()->ProcessEvent(checked);
+  ASSERT_TRUE(PumpUntil([&] { return !page->Loading() && page->list()->Count() == 2u; }));
+  EXPECT_EQ(page->list()->GetItemText(0, 11), Utf8("未释放"));
+
+  sim.ClearRequestLog();
+  Click(Control<wxButton>("按钮历史释放"));
+  ASSERT_TRUE(PumpUntil([&] { return !page->Releasing(); }));
+  // The service does not know this order: it refuses, and the row says so.
+  bool told = false;
+  for (const wxString& message : messages) {
+    told = told || message.StartsWith(Utf8("仍在租用的号码：\n15550001111（Telegram）：释放被拒"));
+  }
+  EXPECT_TRUE(told);
+  std::size_t cancels = 0;
+  for (const auto& request : sim.RequestLog()) {
+    if (request.target == "/api/cancel/phone") {
+      ++cancels;
+      EXPECT_NE(request.body.find("platform_id=3"), std::string::npos) << request.body;
+      EXPECT_NE(request.body.find("project_id=1002"), std::string::npos) << request.body;
+      EXPECT_NE(request.body.find("15550001111"), std::string::npos) << request.body;
+    }
+  }
+  EXPECT_EQ(cancels, 1u);
 }
 
 }  // namespace

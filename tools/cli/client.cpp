@@ -46,6 +46,11 @@ bool Client::SignIn(const std::optional<std::string>& account, const std::option
 journal::JournalSession& Client::journal() {
   if (!journal_) {
     journal_ = std::make_unique<journal::JournalSession>(app_->credentials().folder());
+    // Told once: the command goes on without the journal.
+    journal_->writer().OnProblem([](const std::string& why) {
+      ErrorLine("warning: the journal is off (" + TerminalText(why) +
+                "): numbers left rented are not found again and the history is not kept");
+    });
   }
   return *journal_;
 }

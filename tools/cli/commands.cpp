@@ -126,10 +126,13 @@ the program ends.
      "release a rented number",
      R"(Usage: jiema-cli release PHONE --panel one [--channel N] --project INDEX [--key KEYWORD]
        jiema-cli release PHONE --panel two --project INDEX [--key KEYWORD]
+       jiema-cli release --rented
 
 Gives the number PHONE back to the service, for the project and channel it was rented for.
+--rented gives back every number of the signed-in account that the journal believes still rented
+('history --rented' lists them), each under its own platform and project, and prints each outcome.
 )",
-     {{kPanel, kChannel, kProject, kKey}, {"PHONE"}, 0},
+     {{{"panel", true, false}, kChannel, {"project", true, false}, kKey, {"rented", false, false}}, {}, 1},
      &RunRelease},
     {"blacklist",
      "blacklist a number",
@@ -142,16 +145,22 @@ Blacklists the number PHONE for the project and channel it was rented for.
      &RunBlacklist},
     {"history",
      "list the numbers rented so far, newest first",
-     R"(Usage: jiema-cli history [--since YYYY-MM-DD] [--phone PART] [--project PART] [--csv]
+     R"(Usage: jiema-cli history [--since YYYY-MM-DD] [--phone PART] [--project PART] [--rented] [--csv]
 
 Prints the rentals the journal kept (every number the client rented, on this machine, by this user):
 time, account, panel, project, price, country, number, order id, polls, code, SMS text and what
 became of it ("未释放": a clean exit left it rented, as panel two's numbers are at exit). --since
 keeps the rentals from that day on, --phone and --project those whose number, or project name or id,
-contain the text. --csv prints CSV (UTF-8 with a byte-order mark) for spreadsheets; --json one object
+contain the text. --rented keeps what may still be rented at the service and no running client
+polls: numbers left rented at exit or by a run that did not end, releases that met no reply or were
+refused, rent requests that never had a reply ("租用请求无回复"). --csv prints CSV (UTF-8 with a byte-order mark) for spreadsheets; --json one object
 per rental. It does not sign in.
 )",
-     {{{"since", true, false}, {"phone", true, false}, {"project", true, false}, {"csv", false, false}},
+     {{{"since", true, false},
+       {"phone", true, false},
+       {"project", true, false},
+       {"rented", false, false},
+       {"csv", false, false}},
       {},
       0},
      &RunHistory},

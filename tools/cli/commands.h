@@ -34,6 +34,8 @@ int RunProjects(const ParsedCommand& command);
 int RunCountries(const ParsedCommand& command);
 int RunRent(const ParsedCommand& command);
 int RunRelease(const ParsedCommand& command);
+// release --rented: what the journal believes still rented, each number under its own platform and project.
+int RunReleaseRented(const ParsedCommand& command);
 int RunBlacklist(const ParsedCommand& command);
 int RunHistory(const ParsedCommand& command);  // history_command.cpp
 

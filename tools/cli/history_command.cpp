@@ -9,6 +9,8 @@
 #include "output.h"
 #include "platform/console.h"
 #include "platform/profile_file.h"
+#include "rental/service_requests.h"
+#include "text/cp936.h"
 
 namespace jiema::cli {
 namespace {
@@ -31,6 +33,7 @@ void PrintJson(const std::vector<journal::RentalRow>& rows) {
         .Add("sms", row.sms)
         .Add("state", row.state)
         .Add("state_text", journal::StateText(row))
+        .Add("after", journal::AfterText(row))
         .Add("reply", row.returnReply);
     PrintLine(item.Text());
   }
@@ -66,9 +69,10 @@ int RunHistory(const ParsedCommand& command) {
     ErrorLine("--csv and --json exclude each other");
     return kExitError;
   }
+  filter.stillRented = command.Has("rented");
   journal::JournalSession session(ProgramConfigFolder());
   if (!session.Opened()) {
-    ErrorLine("the journal cannot be opened in " + session.Path());
+    ErrorLine("the journal cannot be opened in " + session.Path() + ": " + session.writer().Problem());
     return kExitError;
   }
   const std::vector<journal::RentalRow> rows = session.History(filter);
@@ -82,6 +86,56 @@ int RunHistory(const ParsedCommand& command) {
     PrintTable(rows);
   }
   return kExitOk;
+}
+
+int RunReleaseRented(const ParsedCommand& command) {
+  Client client;
+  if (!client.SignInSaved()) {
+    return kExitError;
+  }
+  journal::JournalSession& session = client.journal();
+  if (!session.Opened()) {
+    ErrorLine("the journal cannot be opened in " + session.Path() + ": " + session.writer().Problem());
+    return kExitError;
+  }
+  journal::HistoryFilter filter;
+  filter.stillRented = true;
+  const std::string account = Cp936ToUtf8(client.app().session().email());
+  std::vector<journal::RentalRow> rows;
+  for (journal::RentalRow& row : session.History(filter)) {
+    if (row.account == account) {
+      rows.push_back(std::move(row));
+    }
+  }
+  ApiNumberRequests requests(client.app().numbers());
+  int exit = kExitOk;
+  for (const journal::ReleasedRow& result : session.ReleaseRows(rows, requests)) {
+    const std::string message = journal::ReplyMessage(result.reply);
+    if (result.outcome != "released") {
+      exit = kExitIncomplete;
+    }
+    if (command.json) {
+      PrintLine(JsonObject()
+                    .Add("phone", result.phone)
+                    .Add("project", result.projectName)
+                    .Add("outcome", result.outcome)
+                    .Add("message", message)
+                    .Text());
+      continue;
+    }
+    const std::string what = result.outcome == "released"  ? "released"
+                             : result.outcome == "refused" ? "refused: " + TerminalText(message)
+                             : result.outcome == "gave_up" ? std::string("no answer, still rented")
+                                                           : std::string(
+                                                                 "a rent request without reply: no number "
+                                                                 "to release; see the service's site");
+    PrintLine((result.phone.empty() ? std::string("-") : TerminalText(result.phone)) + " (" +
+              TerminalText(result.projectName) + "): " + what);
+  }
+  if (rows.empty() && !command.json) {
+    PrintLine("nothing is still rented");
+  }
+  return exit;
 }
 
 }  // namespace jiema::cli

@@ -79,6 +79,23 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
 }  // namespace
 
 int RunRelease(const ParsedCommand& command) {
+  if (command.Has("rented")) {
+    if (!command.positionals.empty() || command.Has("panel") || command.Has("project")) {
+      ErrorLine("--rented takes no PHONE, --panel nor --project: each number goes under its own");
+      return kExitError;
+    }
+    return RunReleaseRented(command);
+  }
+  for (const std::string_view option : {"panel", "project"}) {
+    if (!command.Has(option)) {
+      ErrorLine("option --" + std::string(option) + " is required");
+      return kExitError;
+    }
+  }
+  if (command.positionals.empty()) {
+    ErrorLine("missing PHONE");
+    return kExitError;
+  }
   return RunRowCommand(command, false);
 }
 
