@@ -159,7 +159,9 @@ bool ReadRequest(Socket s, std::string& pending, CapturedRequest& request) {
 
 CaptureServer::CaptureServer() : CaptureServer([](const CapturedRequest&) { return Reply(200); }) {}
 
-CaptureServer::CaptureServer(Responder responder) : responder_(std::move(responder)) {
+CaptureServer::CaptureServer(Responder responder) : CaptureServer(std::move(responder), 0) {}
+
+CaptureServer::CaptureServer(Responder responder, int port) : responder_(std::move(responder)), port_(port) {
   listener_ = ListenLoopback(port_);
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }

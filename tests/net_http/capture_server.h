@@ -61,6 +61,8 @@ class CaptureServer {
 
   CaptureServer();
   explicit CaptureServer(Responder responder);
+  // Listening on `port` (0: any); a server started again on the port of one that stopped.
+  CaptureServer(Responder responder, int port);
   // A server that sends `bytes` as soon as a connection opens and closes it, whatever the client
   // sends (a TLS client gets no handshake, just these bytes).
   static std::unique_ptr<CaptureServer> Greeting(std::string bytes);
