@@ -33,6 +33,7 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   request.secure = url.secure;
   request.noCookies = args.cookies != nullptr;
   request.noRedirect = args.noRedirect;
+  request.mayResend = args.mayResend;
   request.requestFlags = FetchRequestFlags(request.noCookies, args.noRedirect, url.secure);
   const HttpLimits limits = CurrentHttpLimits();
   request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};

@@ -38,6 +38,7 @@ struct HttpFetchArgs {
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
+  bool mayResend = false;  // see platform/http_transport.h: reads and releases only
 };
 
 // Returns the complete response body; empty when the request could not be made.

@@ -71,6 +71,7 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.timeouts = object->timeouts;
   request.proxy = args.proxy;
   request.noRedirect = args.noRedirect;
+  request.mayResend = args.mayResend;
   const HttpLimits limits = CurrentHttpLimits();
   request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
 

@@ -32,6 +32,7 @@ struct HttpObjectFetchArgs {
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
+  bool mayResend = false;  // see platform/http_transport.h: reads and releases only
 };
 
 // Returns the response body; empty when the object cannot be made, the request fails or the

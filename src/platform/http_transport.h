@@ -20,10 +20,13 @@ struct ReplyLimits {
 
 // Both transports reuse connections underneath (HTTP/1.1 keep-alive, TLS session resumption), shared
 // by every thread of the process; the bytes of a request are the same on a new or a reused connection.
-// A request that must not be repeated (any method but GET and HEAD) is never sent a second time on
-// the stack's own initiative, as some stacks do when a reused connection turns out closed: it fails
-// like a request whose reply was lost. For https requests redirects are followed to https only, and
-// a body is never sent again (307, 308) to another origin.
+// A request that must not be repeated (any method but GET and HEAD, unless marked `mayResend`) is
+// never sent a second time on the stack's own initiative, as some stacks do when a reused connection
+// turns out closed: it fails like a request whose reply was lost. A request marked `mayResend`
+// (reads, and releases, which the service takes once however often they arrive) goes out once more
+// on a fresh connection when a reused one closes before any byte of the reply arrived. No request is
+// sent on an idle connection the server has begun to close. For https requests redirects are followed to
+// https only, and a body is never sent again (307, 308) to another origin.
 
 // ---- HttpFetch: one call; connections kept underneath ---------------------------------------------
 
@@ -42,6 +45,7 @@ struct FetchRequest {
   bool sendBody = false;      // false for GET
   std::string body;
   ReplyLimits limits;
+  bool mayResend = false;
 };
 
 struct FetchReply {
@@ -81,6 +85,7 @@ struct ObjectRequest {
   // and on the CONNECT request for https, never inside the tunnel to the server.
   std::string proxyAuthorization;
   ReplyLimits limits;
+  bool mayResend = false;
 };
 
 struct ObjectReply {

@@ -73,7 +73,7 @@ FetchReply PerformFetch(const FetchRequest& request) {
 
   // A failed exchange shows as an empty or partial body.
   curl::TransferResult result =
-      curl::Run(lease, {kConnectTimeoutMs, kIdleTimeoutMs, request.limits}, request.verb);
+      curl::Run(lease, {kConnectTimeoutMs, kIdleTimeoutMs, request.limits}, request.verb, request.mayResend);
   reply.body = std::move(result.body);
   reply.rawHeaders = std::move(result.headers);
   return reply;

@@ -17,9 +17,9 @@
 // five times. The server may well have received and acted on the first one (a rent charged, say).
 // libcurl offers no switch for this, so the pre-request callback, which runs before every send,
 // refuses a second send of a request that got no reply in between: the exchange fails as a lost
-// reply. Requests that may be repeated (GET and HEAD, and those the caller marks: reads and
-// releases) go out once more at most. The same callback refuses to re-post a body after a 307 or 308
-// to another origin (libcurl turns a POST into a GET for 301, 302 and 303).
+// reply. GET and HEAD may be repeated as libcurl likes; a request the caller marks as one that may be
+// sent again (reads, releases) goes out once more at most. The same callback refuses to re-post a body after
+// a 307 or 308 to another origin (libcurl turns a POST into a GET for 301, 302 and 303).
 //
 // Closed connections: libcurl judges an idle connection alive when one byte can be peeked from its
 // socket. A server closing an idle TLS connection first sends a close_notify record, which is such
@@ -173,6 +173,7 @@ Pool& ThePool() {
 struct Exchange {
   CURL* handle = nullptr;
   bool mayRepeat = false;
+  int resendsLeft = 0;  // for a request that may not be repeated at will
   std::size_t maxBytes = 0;
   std::size_t received = 0;
   TransferResult result;
@@ -262,7 +263,10 @@ int OnBeforeSend(void* user, char*, char*, int, int) {
   const std::string origin = CurrentOrigin(x.handle);
   if (x.sends > 0 && !x.mayRepeat) {
     if (!x.answered) {
-      return CURL_PREREQFUNC_ABORT;  // the same request again: its reply was lost, not its effect
+      if (x.resendsLeft == 0) {
+        return CURL_PREREQFUNC_ABORT;  // the same request again: its reply was lost, not its effect
+      }
+      --x.resendsLeft;
     }
     if ((x.lastStatus == 307 || x.lastStatus == 308) && origin != x.lastOrigin) {
       return CURL_PREREQFUNC_ABORT;  // the body would go to another origin
@@ -300,7 +304,7 @@ CURLM* Lease::multi() const {
   return entry_ ? entry_->multi : nullptr;
 }
 
-TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb) {
+TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb, bool mayResend) {
   CURL* handle = lease.get();
   CURLM* multi = lease.multi();
   if (handle == nullptr) {
@@ -309,6 +313,7 @@ TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view 
   Exchange x;
   x.handle = handle;
   x.mayRepeat = verb == "GET" || verb == "HEAD";
+  x.resendsLeft = mayResend ? 1 : 0;
   x.maxBytes = limits.reply.maxBytes;
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &x);

@@ -47,7 +47,8 @@ class Lease {
 };
 
 // Runs the request set up on the lease's handle (URL, method, headers, proxy ...). `verb` tells
-// whether the request may be repeated (GET and HEAD only).
-TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb);
+// whether the request may be repeated (GET and HEAD); any other goes out once more at most when
+// `mayResend` and never again otherwise.
+TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb, bool mayResend);
 
 }  // namespace jiema::platform::curl
