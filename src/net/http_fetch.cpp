@@ -51,6 +51,12 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   }
 
   platform::FetchReply reply = platform::PerformFetch(request);
+  if (args.failure != nullptr) {
+    const bool answered = reply.opened && !reply.rawHeaders.empty();
+    *args.failure = answered || reply.failure != platform::TransportFailure::kNone
+                        ? reply.failure
+                        : platform::TransportFailure::kOther;
+  }
   if (!reply.opened) {
     return {};
   }

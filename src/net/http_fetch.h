@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http_transport.h"
+
 // HttpFetch: one self-contained HTTP(S) request on the system HTTP stack (WinINet on Windows,
 // libcurl elsewhere). Every call is self-contained: no state of one call reaches the next, only the
 // connections underneath are kept open for reuse (see platform/http_transport.h).
@@ -39,6 +41,8 @@ struct HttpFetchArgs {
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
   bool mayResend = false;  // see platform/http_transport.h: reads and releases only
+  // out: why no reply arrived (net/http_failure.h); kNone when one did
+  platform::TransportFailure* failure = nullptr;
 };
 
 // Returns the complete response body; empty when the request could not be made.

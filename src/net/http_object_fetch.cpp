@@ -1,5 +1,6 @@
 #include "net/http_object_fetch.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -39,6 +40,22 @@ std::string HeaderLinesOnly(std::string_view rawHeaders) {
   return out;
 }
 
+// A reply trickling in, a byte now and then, never trips the "no byte for N s" limits, so the whole
+// exchange is held to four times the request's own longest limit as well (and to the process-wide
+// deadline, whichever ends first).
+constexpr long long kOwnDeadlineFactor = 4;
+
+int OwnDeadlineMs(const platform::ObjectTimeouts& timeouts, int processDeadlineMs) {
+  const long long longest =
+      std::max({timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs});
+  if (longest <= 0) {
+    return processDeadlineMs;
+  }
+  const long long own = std::min<long long>(longest * kOwnDeadlineFactor, INT_MAX);
+  return processDeadlineMs > 0 ? static_cast<int>(std::min<long long>(own, processDeadlineMs))
+                               : static_cast<int>(own);
+}
+
 int TimeoutMilliseconds(int seconds) {
   if (seconds <= 0) {
     return 15000;
@@ -58,6 +75,9 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
     object = &ownObject.emplace();
   }
   if (!object->Valid()) {
+    if (args.failure != nullptr) {
+      *args.failure = platform::TransportFailure::kOther;
+    }
     return {};
   }
   if (args.timeoutSeconds != -1) {
@@ -73,7 +93,7 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.noRedirect = args.noRedirect;
   request.mayResend = args.mayResend;
   const HttpLimits limits = CurrentHttpLimits();
-  request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
+  request.limits = {limits.maxReplyBytes, OwnDeadlineMs(request.timeouts, limits.totalDeadlineMs)};
 
   std::string headers(args.headers);
   if (args.completeHeaders) {
@@ -109,6 +129,11 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.body = args.byteBody.empty() ? Cp936ToUtf8(args.body) : std::string(args.byteBody);
 
   platform::ObjectReply reply = object->Perform(std::move(request), args.cookies != nullptr);
+  if (args.failure != nullptr) {
+    *args.failure = reply.completed                                      ? platform::TransportFailure::kNone
+                    : reply.failure == platform::TransportFailure::kNone ? platform::TransportFailure::kOther
+                                                                         : reply.failure;
+  }
   if (!reply.completed) {
     reply = {};
   }

@@ -28,6 +28,17 @@ struct ReplyLimits {
 // sent on an idle connection the server has begun to close. For https requests redirects are followed to
 // https only, and a body is never sent again (307, 308) to another origin.
 
+// Why an exchange got no reply, as far as the transport can tell; kOther for everything else
+// (refused, reset, timed out, ...).
+enum class TransportFailure {
+  kNone,
+  kCertificateUntrusted,     // no trusted authority vouches for the server's certificate
+  kCertificateNameMismatch,  // the certificate names another server
+  kCertificateExpired,
+  kTlsVersion,  // the server offers no TLS version both sides accept (1.2 at least)
+  kOther,
+};
+
 // ---- HttpFetch: one call; connections kept underneath ---------------------------------------------
 
 struct FetchRequest {
@@ -53,6 +64,7 @@ struct FetchReply {
   std::string body;        // what was read (empty or partial when sending or reading failed)
   std::string rawHeaders;  // status line and header lines, CR LF separated, ending in CR LF CR LF;
                            // empty when no reply arrived
+  TransportFailure failure = TransportFailure::kNone;  // set when no reply arrived
 };
 
 FetchReply PerformFetch(const FetchRequest& request);
@@ -93,6 +105,7 @@ struct ObjectReply {
   int status = 0;
   std::string rawHeaders;  // status line and header lines of the final response, CR LF separated
   std::string body;
+  TransportFailure failure = TransportFailure::kNone;  // set when no reply arrived
 };
 
 class HttpObjectTransport {

@@ -130,6 +130,18 @@ TEST(HttpConnection, SilentServerEndsTheAttemptAtTheTimeOut) {
   EXPECT_LT(pollSeconds, 15.0 + kLateBy);
 }
 
+// A reply that keeps trickling in (a byte every 200 ms, never ending) is cut at four times the
+// request's own time-out, not at the process-wide deadline of minutes.
+TEST(HttpConnection, TricklingReplyEndsAtFourTimesTheRequestsTimeOut) {
+  CaptureServer trickle([](const CapturedRequest&) {
+    return test::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 200, true);
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(HttpObjectFetch({.url = trickle.Url("/api/version"), .timeoutSeconds = 1}), "");
+  EXPECT_GE(SecondsSince(start), 4.0);
+  EXPECT_LT(SecondsSince(start), 4.0 + kLateBy);
+}
+
 TEST(HttpConnection, SlowLiveReplyIsNotCutButASilenceAfterItIs) {
   // 53 bytes, one every 70 ms: 3.7 s in all, longer than the 3 s limit, but never 3 s without a byte.
   CaptureServer slow([](const CapturedRequest& r) {

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "net/http_failure.h"
 #include "net/http_fetch.h"
 #include "net/http_object_fetch.h"
 #include "net_http/capture_server.h"
 #include "platform/http_transport.h"
 #include "support/nginx_proxy.h"
+#include "text/cp936.h"
 
 namespace jiema::test {
 namespace {
@@ -40,17 +42,19 @@ class BehindNginx : public ::testing::Test {
     const std::string url = proxy.BaseUrl() + "/api";
     if (byObject) {
       int status = 0;
-      std::string reply = HttpObjectFetch({.url = url, .method = kHttpPost, .body = body, .status = &status});
+      std::string reply = HttpObjectFetch(
+          {.url = url, .method = kHttpPost, .body = body, .status = &status, .failure = &failure});
       return {reply, status};
     }
     std::string headers;
-    std::string reply =
-        HttpFetch({.url = url, .method = kHttpPost, .body = body, .returnedHeaders = &headers});
+    std::string reply = HttpFetch(
+        {.url = url, .method = kHttpPost, .body = body, .returnedHeaders = &headers, .failure = &failure});
     return {reply, headers.empty() ? 0 : std::stoi(headers.substr(headers.find(' ') + 1, 3))};
   }
 
   std::unique_ptr<CaptureServer> upstream = std::make_unique<CaptureServer>();
   NginxProxy proxy;
+  HttpFailure failure = HttpFailure::kOther;  // of the last Post
 };
 
 // A request that may not be repeated (a POST) must still reach the server when the connection it
@@ -99,18 +103,24 @@ struct TlsCase {
   const char* name;
   const char* protocols;
   const char* certificate;  // file stem in the test certificates
-  bool passes;
+  HttpFailure failure;
+  const char* text;  // what the user is told (UTF-8)
 };
 
-// A server limited to one TLS version is reached with either; a certificate for another name, an
-// expired one and one from a CA the process does not trust are refused before anything is sent.
+// A server limited to TLS 1.2 or 1.3 is reached. One offering only an older version, a certificate
+// for another name, an expired one and one from a CA the process does not trust are refused before
+// anything is sent, each told as what it is.
 TEST_F(BehindNginx, TlsVersionsAndCertificates) {
   const TlsCase cases[] = {
-      {"TLS 1.2 only", "TLSv1.2", "proxy", true},
-      {"TLS 1.3 only", "TLSv1.3", "proxy", true},
-      {"certificate for another name", "TLSv1.2 TLSv1.3", "proxy_other", false},
-      {"expired certificate", "TLSv1.2 TLSv1.3", "proxy_expired", false},
-      {"certificate from an unknown CA", "TLSv1.2 TLSv1.3", "server", false},
+      {"TLS 1.2 only", "TLSv1.2", "proxy", HttpFailure::kNone, ""},
+      {"TLS 1.3 only", "TLSv1.3", "proxy", HttpFailure::kNone, ""},
+      {"TLS 1.1 only", "TLSv1.1", "proxy", HttpFailure::kTlsVersion, "TLS 版本不被支持（127.0.0.1）"},
+      {"certificate for another name", "TLSv1.2 TLSv1.3", "proxy_other",
+       HttpFailure::kCertificateNameMismatch, "证书与服务地址不符（127.0.0.1）"},
+      {"expired certificate", "TLSv1.2 TLSv1.3", "proxy_expired", HttpFailure::kCertificateExpired,
+       "证书已过期（127.0.0.1）"},
+      {"certificate from an unknown CA", "TLSv1.2 TLSv1.3", "server", HttpFailure::kCertificateUntrusted,
+       "证书不受信任（127.0.0.1）"},
   };
   std::size_t arrived = 0;
   for (const TlsCase& c : cases) {
@@ -118,11 +128,14 @@ TEST_F(BehindNginx, TlsVersionsAndCertificates) {
     StartProxy({.certificateFile = kCerts + "/" + c.certificate + ".pem",
                 .keyFile = kCerts + "/" + c.certificate + ".key",
                 .protocols = c.protocols});
+    const bool passes = c.failure == HttpFailure::kNone;
     for (const bool byObject : {true, false}) {
       const auto [reply, status] = Post(byObject, "t=1");
-      EXPECT_EQ(reply, c.passes ? "ok" : "");
-      EXPECT_EQ(status, c.passes ? 200 : 0);
-      arrived += c.passes ? 1 : 0;
+      EXPECT_EQ(reply, passes ? "ok" : "");
+      EXPECT_EQ(status, passes ? 200 : 0);
+      EXPECT_EQ(failure, c.failure) << (byObject ? "object" : "fetch");
+      EXPECT_EQ(HttpFailureText(failure, HostOfUrl(proxy.BaseUrl())), Local(c.text));
+      arrived += passes ? 1 : 0;
     }
     EXPECT_EQ(upstream->Requests().size(), arrived);
   }

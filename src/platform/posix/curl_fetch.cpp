@@ -76,6 +76,7 @@ FetchReply PerformFetch(const FetchRequest& request) {
       curl::Run(lease, {kConnectTimeoutMs, kIdleTimeoutMs, request.limits}, request.verb, request.mayResend);
   reply.body = std::move(result.body);
   reply.rawHeaders = std::move(result.headers);
+  reply.failure = result.failure;
   return reply;
 }
 

@@ -58,6 +58,7 @@ class CurlObjectTransport final : public HttpObjectTransport {
     handle_ = nullptr;
     ObjectReply reply;
     if (!result.completed) {
+      reply.failure = result.failure;
       return reply;
     }
     reply.completed = true;

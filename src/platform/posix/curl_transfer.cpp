@@ -280,6 +280,32 @@ int OnBeforeSend(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+bool Mentions(std::string_view text, std::string_view part) {
+  return Lower(std::string(text).c_str()).find(part) != std::string::npos;
+}
+
+TransportFailure FailureOf(CURLcode outcome, CURL* handle, const char* message) {
+  if (outcome == CURLE_PEER_FAILED_VERIFICATION) {
+    long verify = 0;
+    curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &verify);
+    constexpr long kExpired = 10;
+    constexpr long kHostMismatch = 62;
+    constexpr long kAddressMismatch = 64;
+    // libcurl checks the name itself after the chain passed, and says so only in its message.
+    if (verify == kHostMismatch || verify == kAddressMismatch || Mentions(message, "target host name")) {
+      return TransportFailure::kCertificateNameMismatch;
+    }
+    return verify == kExpired ? TransportFailure::kCertificateExpired
+                              : TransportFailure::kCertificateUntrusted;
+  }
+  if (outcome == CURLE_SSL_CONNECT_ERROR &&
+      (Mentions(message, "protocol version") || Mentions(message, "unsupported protocol") ||
+       Mentions(message, "no protocols available"))) {
+    return TransportFailure::kTlsVersion;
+  }
+  return TransportFailure::kOther;
+}
+
 // Milliseconds until `when`, at least 1.
 int MillisUntil(Clock::time_point when, Clock::time_point now) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
@@ -324,6 +350,8 @@ TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view 
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &x);
   curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &OnBeforeSend);
   curl_easy_setopt(handle, CURLOPT_PREREQDATA, &x);
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
   // 0 would mean libcurl's built-in 300 s; no limit is a practically endless one.
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs > 0 ? limits.connectMs : LONG_MAX);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.reply.totalMs));
@@ -356,10 +384,14 @@ TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view 
     curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
   }
   curl_multi_remove_handle(multi, handle);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
   if (outcome != CURLE_OK) {
+    x.result.failure = FailureOf(outcome, handle, errorText);
     // What arrived of a failed exchange is kept, except past the cap: that is no reply at all.
     if (x.maxBytes != 0 && x.received > x.maxBytes) {
-      return {};
+      TransferResult nothing;
+      nothing.failure = TransportFailure::kOther;
+      return nothing;
     }
     return std::move(x.result);
   }

@@ -24,6 +24,7 @@ struct TransferResult {
   long status = 0;
   std::string headers;  // status line and header lines of the last response, CR LF separated
   std::string body;
+  TransportFailure failure = TransportFailure::kNone;  // why it failed, when it did
 };
 
 // An easy handle with a multi handle of its own (which keeps the handle's open connections), taken
