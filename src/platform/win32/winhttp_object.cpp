@@ -210,6 +210,10 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
         hop.verb = "GET";
         hop.body.clear();
       }
+      if (!redirects::SameOrigin(*from, *to)) {
+        std::erase_if(hop.headers,
+                      [](const auto& header) { return redirects::IsCredentialHeader(header.first); });
+      }
       hop.url = next;
       if (request.limits.totalMs > 0) {
         const auto spent =

@@ -205,6 +205,9 @@ FetchReply PerformFetch(const FetchRequest& request) {
       hop.sendBody = false;
       hop.body.clear();
     }
+    if (!redirects::SameOrigin(from, *to)) {
+      hop.headerBlock = redirects::WithoutCredentialLines(hop.headerBlock);
+    }
     hop.secure = to->secure;
     hop.host = to->host.front() == '[' ? to->host.substr(1, to->host.size() - 2) : to->host;
     hop.port = to->port;
