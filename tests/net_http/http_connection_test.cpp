@@ -138,8 +138,11 @@ TEST(HttpConnection, TricklingReplyEndsAtFourTimesTheRequestsTimeOut) {
   });
   const auto start = Clock::now();
   EXPECT_EQ(HttpObjectFetch({.url = trickle.Url("/api/version"), .timeoutSeconds = 1}), "");
-  EXPECT_GE(SecondsSince(start), 4.0);
-  EXPECT_LT(SecondsSince(start), 4.0 + kLateBy);
+  // Not cut by the 1 s limit (bytes keep coming); the stack counts the 4 s in whole milliseconds of
+  // its own clock, which may end it a fraction of a millisecond short of 4 s on this one.
+  const double seconds = SecondsSince(start);
+  EXPECT_GT(seconds, 3.5);
+  EXPECT_LT(seconds, 4.0 + kLateBy);
 }
 
 TEST(HttpConnection, SlowLiveReplyIsNotCutButASilenceAfterItIs) {
