@@ -74,7 +74,8 @@ std::string Config(const NginxOptions& options, const fs::path& dir, int port) {
     << "    listen 127.0.0.1:" << port << " ssl;\n"
     << "    ssl_certificate " << options.certificateFile << ";\n"
     << "    ssl_certificate_key " << options.keyFile << ";\n"
-    << "    ssl_protocols " << options.protocols << ";\n"
+    << "    ssl_protocols " << options.protocols
+    << ";\n"
     // Old protocol versions only at the lowest security level; the client is to refuse them itself.
     << "    ssl_ciphers DEFAULT:@SECLEVEL=0;\n"
     << "    location / {\n"

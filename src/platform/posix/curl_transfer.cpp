@@ -17,18 +17,11 @@
 // five times. The server may well have received and acted on the first one (a rent charged, say).
 // libcurl offers no switch for this, so the pre-request callback, which runs before every send,
 // refuses a second send of a request that got no reply in between: the exchange fails as a lost
-// reply. GET and HEAD may be repeated as libcurl likes; a request the caller marks as one that may be
-// sent again (reads, releases) goes out once more at most. The same callback refuses to re-post a body after
-// a 307 or 308 to another origin (libcurl turns a POST into a GET for 301, 302 and 303).
+// reply. GET and HEAD may be repeated as libcurl likes; a request the caller marks as one that may
+// be sent again (reads, releases) goes out once more at most. The same callback refuses to re-post a
+// body after a 307 or 308 to another origin (libcurl turns a POST into a GET for 301, 302 and 303).
 //
-// Closed connections: libcurl judges an idle connection alive when one byte can be peeked from its
-// socket. A server closing an idle TLS connection first sends a close_notify record, which is such
-// a byte, so libcurl would send the next request into a connection the server has already given up.
-// Before every exchange the handle's idle connections are checked here: on an idle HTTP/1.1
-// connection nothing may arrive, so a socket with anything to read (a record, end of stream, an
-// error) belongs to a connection that is closing. Its receiving side is shut and drained, which
-// leaves libcurl's own peek seeing end of stream: libcurl retires the connection and opens a fresh
-// one, before any byte of the request was sent.
+// Connections a server is closing are retired before a request goes out on them: curl_sockets.h.
 #include "platform/posix/curl_transfer.h"
 
 #include <algorithm>
@@ -37,11 +30,8 @@
 #include <mutex>
 #include <vector>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/posix/curl_session.h"
+#include "platform/posix/curl_sockets.h"
 
 namespace jiema::platform::curl {
 
@@ -52,7 +42,7 @@ struct Lease::Entry {
   CURLM* multi = nullptr;
   std::shared_ptr<Generation> generation;
   Clock::time_point lastUsed;
-  std::vector<curl_socket_t> sockets;  // every socket the connections of `multi` have open
+  ConnectionSockets sockets;  // of the connections of `multi`; destroyed after them
 
   Entry() = default;
   Entry(const Entry&) = delete;
@@ -71,35 +61,6 @@ namespace {
 
 // A handle idle for longer is closed (its connections are past reuse by then anyway).
 constexpr auto kIdleHandleLife = std::chrono::seconds(30);
-
-curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
-  auto& entry = *static_cast<Lease::Entry*>(user);
-  const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-  if (socket != CURL_SOCKET_BAD) {
-    entry.sockets.push_back(socket);
-  }
-  return socket;
-}
-
-int OnCloseSocket(void* user, curl_socket_t socket) {
-  auto& entry = *static_cast<Lease::Entry*>(user);
-  std::erase(entry.sockets, socket);
-  return ::close(socket);
-}
-
-// Runs while no exchange is under way on the entry: every connection it keeps is idle.
-void RetireClosingConnections(Lease::Entry& entry) {
-  for (const curl_socket_t socket : entry.sockets) {
-    pollfd probe{socket, POLLIN | POLLRDHUP, 0};
-    if (::poll(&probe, 1, 0) <= 0 || probe.revents == 0) {
-      continue;
-    }
-    ::shutdown(socket, SHUT_RD);
-    char sink[4096];
-    while (::recv(socket, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-    }
-  }
-}
 
 class Pool {
  public:
@@ -129,12 +90,8 @@ class Pool {
     }
     curl_easy_reset(entry->easy);
     Attach(entry->easy, *entry->generation);
-    // A connection keeps the close callback it was opened with, so both go on every time.
-    curl_easy_setopt(entry->easy, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
-    curl_easy_setopt(entry->easy, CURLOPT_OPENSOCKETDATA, entry.get());
-    curl_easy_setopt(entry->easy, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
-    curl_easy_setopt(entry->easy, CURLOPT_CLOSESOCKETDATA, entry.get());
-    RetireClosingConnections(*entry);
+    entry->sockets.Watch(entry->easy);
+    entry->sockets.RetireClosing();
     return entry;
   }
 
