@@ -36,7 +36,9 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   request.mayResend = args.mayResend;
   request.requestFlags = FetchRequestFlags(request.noCookies, args.noRedirect, url.secure);
   const HttpLimits limits = CurrentHttpLimits();
-  request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
+  const long long ownLimitMs =
+      args.timeoutSeconds > 0 ? args.timeoutSeconds * 1000LL : platform::kFetchReceiveIdleMs;
+  request.limits = {limits.maxReplyBytes, RequestDeadlineMs(ownLimitMs, limits.totalDeadlineMs)};
   if (args.completeHeaders) {
     CompleteFetchHeaders(headers, args.url, method);
   }

@@ -43,6 +43,9 @@ struct HttpFetchArgs {
   bool mayResend = false;  // see platform/http_transport.h: reads and releases only
   // out: why no reply arrived (net/http_failure.h); kNone when one did
   platform::TransportFailure* failure = nullptr;
+  // > 0: the request's own time-out in seconds, in place of the stack's receive limit
+  // (platform::kFetchReceiveIdleMs) for the whole exchange's deadline (RequestDeadlineMs).
+  int timeoutSeconds = 0;
 };
 
 // Returns the complete response body; empty when the request could not be made.

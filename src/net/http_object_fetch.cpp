@@ -40,20 +40,8 @@ std::string HeaderLinesOnly(std::string_view rawHeaders) {
   return out;
 }
 
-// A reply trickling in, a byte now and then, never trips the "no byte for N s" limits, so the whole
-// exchange is held to four times the request's own longest limit as well (and to the process-wide
-// deadline, whichever ends first).
-constexpr long long kOwnDeadlineFactor = 4;
-
-int OwnDeadlineMs(const platform::ObjectTimeouts& timeouts, int processDeadlineMs) {
-  const long long longest =
-      std::max({timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs});
-  if (longest <= 0) {
-    return processDeadlineMs;
-  }
-  const long long own = std::min<long long>(longest * kOwnDeadlineFactor, INT_MAX);
-  return processDeadlineMs > 0 ? static_cast<int>(std::min<long long>(own, processDeadlineMs))
-                               : static_cast<int>(own);
+long long LongestLimitMs(const platform::ObjectTimeouts& timeouts) {
+  return std::max({timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs});
 }
 
 int TimeoutMilliseconds(int seconds) {
@@ -93,7 +81,8 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.noRedirect = args.noRedirect;
   request.mayResend = args.mayResend;
   const HttpLimits limits = CurrentHttpLimits();
-  request.limits = {limits.maxReplyBytes, OwnDeadlineMs(request.timeouts, limits.totalDeadlineMs)};
+  request.limits = {limits.maxReplyBytes,
+                    RequestDeadlineMs(LongestLimitMs(request.timeouts), limits.totalDeadlineMs)};
 
   std::string headers(args.headers);
   if (args.completeHeaders) {

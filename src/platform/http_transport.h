@@ -41,6 +41,10 @@ enum class TransportFailure {
 
 // ---- HttpFetch: one call; connections kept underneath ---------------------------------------------
 
+// HttpFetch's exchange is given up after this long without a byte (the usual default of the
+// system HTTP stack on Windows).
+inline constexpr int kFetchReceiveIdleMs = 30000;
+
 struct FetchRequest {
   std::string agent;      // agent string of the root handle
   std::string proxyList;  // empty: direct; "host:port" (all protocols) or "http=host:port"
