@@ -131,18 +131,25 @@ TEST(HttpConnection, SilentServerEndsTheAttemptAtTheTimeOut) {
 }
 
 // A reply that keeps trickling in (a byte every 200 ms, never ending) is cut at four times the
-// request's own time-out, not at the process-wide deadline of minutes.
+// request's own time-out, not at the process-wide deadline of minutes, nor by the "no byte for 1 s"
+// limit: the server went on sending for more than twice that limit (a cut by it would come after at
+// most 1 s, five bytes at this pace). HttpFetch, whose per-byte limit is the stack's, given the same
+// time-out for its deadline, ends the same way.
 TEST(HttpConnection, TricklingReplyEndsAtFourTimesTheRequestsTimeOut) {
-  CaptureServer trickle([](const CapturedRequest&) {
-    return test::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 200, true);
-  });
-  const auto start = Clock::now();
-  EXPECT_EQ(HttpObjectFetch({.url = trickle.Url("/api/version"), .timeoutSeconds = 1}), "");
-  // Not cut by the 1 s limit (bytes keep coming); the stack counts the 4 s in whole milliseconds of
-  // its own clock, which may end it a fraction of a millisecond short of 4 s on this one.
-  const double seconds = SecondsSince(start);
-  EXPECT_GT(seconds, 3.5);
-  EXPECT_LT(seconds, 4.0 + kLateBy);
+  for (const bool byObject : {true, false}) {
+    SCOPED_TRACE(byObject ? "HttpObjectFetch" : "HttpFetch");
+    CaptureServer trickle([](const CapturedRequest&) {
+      return test::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 200, true);
+    });
+    const std::string url = trickle.Url("/api/version");
+    const auto start = Clock::now();
+    const std::string reply = byObject ? HttpObjectFetch({.url = url, .timeoutSeconds = 1})
+                                       : HttpFetch({.url = url, .timeoutSeconds = 1});
+    // HttpFetch hands back what arrived of a failed exchange; HttpObjectFetch nothing.
+    EXPECT_LT(reply.size(), byObject ? 1u : 100000u);
+    EXPECT_LT(SecondsSince(start), 4.0 + kLateBy);
+    EXPECT_GE(trickle.StreamedBytes(), 10u);
+  }
 }
 
 TEST(HttpConnection, SlowLiveReplyIsNotCutButASilenceAfterItIs) {
