@@ -126,6 +126,8 @@ std::string LocationOf(HINTERNET request) {
   return text;
 }
 
+constexpr std::size_t kMaxHeaderBlockBytes = 64 * 1024;
+
 // One exchange. With `location`, WinINet's own redirects are off and a redirect's status and
 // Location are handed back.
 FetchReply Once(const FetchRequest& request, int* status, std::string* location) {
@@ -168,6 +170,15 @@ FetchReply Once(const FetchRequest& request, int* status, std::string* location)
     return reply;  // what arrived stays, as after any failed read
   }
   reply.rawHeaders = RawHeaders(http.get());
+  // The header block counts against the cap too, and is never longer than WinHTTP's own bound: a
+  // larger one is no reply at all.
+  if (reply.rawHeaders.size() > kMaxHeaderBlockBytes ||
+      (request.limits.maxBytes != 0 &&
+       reply.rawHeaders.size() + reply.body.size() > request.limits.maxBytes)) {
+    reply.rawHeaders.clear();
+    reply.body.clear();
+    return reply;
+  }
   if (location != nullptr) {
     *status = static_cast<int>(StatusCode(http.get()));
     *location = redirects::IsRedirect(*status) ? LocationOf(http.get()) : std::string();
