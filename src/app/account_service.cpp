@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/local_text.h"
 #include "service/form_body.h"
 
 namespace jiema {
@@ -9,18 +10,36 @@ namespace jiema {
 AccountService::AccountService(const Settings& settings, Session& session, HttpRoutines http)
     : settings_(settings), session_(session), http_(std::move(http)) {}
 
-std::string AccountService::Login(std::string_view account, std::string_view password) const {
+std::string AccountService::FailureNote(HttpFailure failure, int status, std::string_view url) {
+  if (const std::string text = HttpFailureText(failure, HostOfUrl(url)); !text.empty()) {
+    return text;
+  }
+  if (status >= 500 && status <= 599) {
+    return Local("服务暂时无法应答（") + HostOfUrl(url) + Local("，HTTP ") + std::to_string(status) +
+           Local("）");
+  }
+  return {};
+}
+
+std::string AccountService::Login(std::string_view account, std::string_view password,
+                                  std::string* note) const {
   const std::string url = settings_.ApiBaseUrl + "/api/auth/login";
   const std::string body =
       BuildFormBody({{"username=", account}, {"&password=", password}}, FormCharset::kUtf8);
-  std::string returnedHeaders;  // asked for, as the login always did; nothing reads it
+  std::string returnedHeaders;
+  HttpFailure failure = HttpFailure::kNone;
   HttpObjectFetchArgs args;
   args.url = url;
   args.method = kHttpPost;
   args.body = body;
   args.returnedHeaders = &returnedHeaders;
   args.timeoutSeconds = 3;
-  return ReplyText(http_.objectFetch(args));
+  args.failure = &failure;
+  std::string reply = ReplyText(http_.objectFetch(args));
+  if (note != nullptr) {
+    *note = FailureNote(failure, HeaderBlockStatus(returnedHeaders), url);
+  }
+  return reply;
 }
 
 std::string AccountService::Register(std::string_view user, std::string_view password) const {
@@ -40,8 +59,21 @@ std::string AccountService::Recharge(std::string_view cardKey) const {
                         BearerHeader(session_.token()));
 }
 
-std::string AccountService::VersionCheck() const {
-  return FetchReplyText(http_, settings_.VersionCheckUrl, kHttpGet, {}, {});
+std::string AccountService::VersionCheck(std::string* note) const {
+  std::string returnedHeaders;
+  HttpFailure failure = HttpFailure::kNone;
+  HttpFetchArgs args;
+  args.url = settings_.VersionCheckUrl;
+  args.method = kHttpGet;
+  args.returnedHeaders = &returnedHeaders;
+  args.failure = &failure;
+  args.mayResend = true;
+  args.timeoutSeconds = kVersionCheckTimeoutSeconds;
+  std::string reply = ReplyText(http_.fetch(args));
+  if (note != nullptr) {
+    *note = FailureNote(failure, HeaderBlockStatus(returnedHeaders), settings_.VersionCheckUrl);
+  }
+  return reply;
 }
 
 }  // namespace jiema

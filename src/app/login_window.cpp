@@ -1,5 +1,7 @@
 #include "app/login_window.h"
 
+#include <memory>
+
 #include "app/local_text.h"
 #include "net/http_rules.h"
 #include "text/reply_text.h"
@@ -28,16 +30,21 @@ void LoginWindow::OnLoginClicked() {
   busy_ = true;
   ui_.SetControlEnabled(WindowId::kLogin, kLoginButton, false);
   // A copy: the window (and its gate) may be closed before the worker is done with it.
-  requests_.Run([gate = gate_] { return std::string(gate.Accepted() ? "1" : ""); },
-                guard_.Guard([this](const std::string& accepted) {
-                  if (accepted.empty()) {
-                    busy_ = false;
-                    ui_.SetControlEnabled(WindowId::kLogin, kLoginButton, true);
-                    gate_.ReportRefused();
-                    return;
-                  }
-                  Attempt(0);
-                }));
+  // The worker's answer: "1" when accepted, else "0" and what the user is to be told.
+  requests_.Run(
+      [gate = gate_] {
+        std::string note;
+        return gate.Accepted(&note) ? std::string("1") : "0" + note;
+      },
+      guard_.Guard([this](const std::string& accepted) {
+        if (accepted != "1") {
+          busy_ = false;
+          ui_.SetControlEnabled(WindowId::kLogin, kLoginButton, true);
+          gate_.ReportRefused(std::string_view(accepted).substr(1));
+          return;
+        }
+        Attempt(0);
+      }));
 }
 
 void LoginWindow::Attempt(int attempt) {
@@ -45,22 +52,27 @@ void LoginWindow::Attempt(int attempt) {
   const std::string account = ui_.ControlText(WindowId::kLogin, kAccountBox);
   const std::string password = ui_.ControlText(WindowId::kLogin, kPasswordBox);
   const AccountService& service = account_;
-  requests_.Run([&service, account, password] { return service.Login(account, password); },
-                guard_.Guard([this, attempt, account, password](const std::string& reply) {
+  // Written by the worker, read by the continuation that runs after it.
+  auto note = std::make_shared<std::string>();
+  requests_.Run([&service, account, password, note] { return service.Login(account, password, note.get()); },
+                guard_.Guard([this, attempt, account, password, note](const std::string& reply) {
                   const bool success = reply.find(Local("登录成功")) != std::string::npos;
                   if (!(success && reply.find("token") != std::string::npos) && attempt + 1 < kAttempts) {
                     Attempt(attempt + 1);
                     return;
                   }
-                  Finish(reply, account, password);
+                  Finish(reply, *note, account, password);
                 }));
 }
 
-void LoginWindow::Finish(const std::string& reply, const std::string& account, const std::string& password) {
+void LoginWindow::Finish(const std::string& reply, const std::string& note, const std::string& account,
+                         const std::string& password) {
   busy_ = false;
   ui_.SetControlEnabled(WindowId::kLogin, kLoginButton, true);
   if (reply.find(Local("登录成功")) == std::string::npos) {
-    ui_.ShowMessage(TextBetween(reply, "message\":\"", "\""), DefaultMessageTitle());
+    // The service's own message; the reason the request failed when it sent none.
+    const std::string message = TextBetween(reply, "message\":\"", "\"");
+    ui_.ShowMessage(message.empty() ? note : message, DefaultMessageTitle());
     return;
   }
   if (reply.find("token") != std::string::npos) {

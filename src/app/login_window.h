@@ -31,7 +31,8 @@ class LoginWindow {
  private:
   // One login attempt with the boxes as they read now; the next one or the end follows its reply.
   void Attempt(int attempt);
-  void Finish(const std::string& reply, const std::string& account, const std::string& password);
+  void Finish(const std::string& reply, const std::string& note, const std::string& account,
+              const std::string& password);
 
   const AccountService& account_;
   const CredentialStore& credentials_;

@@ -16,17 +16,18 @@ VersionGate::VersionGate(const AccountService& account, UiPort& ui, Wait wait)
     : account_(account), ui_(ui), wait_(std::move(wait)) {}
 
 bool VersionGate::Pass() const {
-  if (Accepted()) {
+  std::string note;
+  if (Accepted(&note)) {
     return true;
   }
-  ReportRefused();
+  ReportRefused(note);
   return false;
 }
 
-bool VersionGate::Accepted() const {
+bool VersionGate::Accepted(std::string* note) const {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // A failed request gives the empty text, which counts like a refusal.
-    if (account_.VersionCheck().find(kClientVersion) != std::string::npos) {
+    if (account_.VersionCheck(note).find(kClientVersion) != std::string::npos) {
       return true;
     }
     wait_();
@@ -34,7 +35,11 @@ bool VersionGate::Accepted() const {
   return false;
 }
 
-void VersionGate::ReportRefused() const {
+void VersionGate::ReportRefused(std::string_view note) const {
+  if (!note.empty()) {
+    ui_.ShowMessage(note, DefaultMessageTitle());
+    return;
+  }
   const std::string& site = account_.settings().DownloadSite;
   ui_.OpenUrl(site);
   ui_.ShowMessage(Local("请更新最新版本，") + site + Local("，网站打不开请开vpn后重试！"),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "app/account_service.h"
 #include "app/ui_port.h"
@@ -10,7 +12,8 @@ namespace jiema {
 // Asks the service whether this client version is still accepted, before every login. Up to five
 // attempts with a 2-second wait after each refused or failed one (the last included); the gate passes
 // as soon as a reply contains the client version. When it fails, the download site is opened and
-// the update message shown.
+// the update message shown; but when the last attempt failed on the server's certificate or TLS
+// versions, or the service answered 5xx, the user is told that instead (an update would not help).
 class VersionGate {
  public:
   // The wait between attempts. The default is DelayWithEvents(2, 1), which keeps the window thread's
@@ -24,11 +27,13 @@ class VersionGate {
   bool Pass() const;
 
   // The attempts and their waits, without a word to the user; safe on a worker thread (the default
-  // wait is a plain one there).
-  bool Accepted() const;
+  // wait is a plain one there). `note` (optional) receives the last attempt's
+  // AccountService::FailureNote.
+  bool Accepted(std::string* note = nullptr) const;
 
-  // Opens the download site and shows the update message (window thread).
-  void ReportRefused() const;
+  // Shows `note` when there is one; otherwise opens the download site and shows the update message
+  // (window thread).
+  void ReportRefused(std::string_view note = {}) const;
 
   static constexpr int kAttempts = 5;
 

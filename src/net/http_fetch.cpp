@@ -33,9 +33,12 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   request.secure = url.secure;
   request.noCookies = args.cookies != nullptr;
   request.noRedirect = args.noRedirect;
+  request.mayResend = args.mayResend;
   request.requestFlags = FetchRequestFlags(request.noCookies, args.noRedirect, url.secure);
   const HttpLimits limits = CurrentHttpLimits();
-  request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
+  const long long ownLimitMs =
+      args.timeoutSeconds > 0 ? args.timeoutSeconds * 1000LL : platform::kFetchReceiveIdleMs;
+  request.limits = {limits.maxReplyBytes, RequestDeadlineMs(ownLimitMs, limits.totalDeadlineMs)};
   if (args.completeHeaders) {
     CompleteFetchHeaders(headers, args.url, method);
   }
@@ -50,7 +53,15 @@ std::string HttpFetch(const HttpFetchArgs& args) {
   }
 
   platform::FetchReply reply = platform::PerformFetch(request);
-  if (!reply.opened || reply.rawHeaders.size() > platform::kMaxHeaderBlockBytes) {
+  // A header block over the bound is no reply at all, on every transport.
+  const bool headersTooLarge = reply.rawHeaders.size() > platform::kMaxHeaderBlockBytes;
+  if (args.failure != nullptr) {
+    const bool answered = reply.opened && !reply.rawHeaders.empty() && !headersTooLarge;
+    *args.failure = answered || reply.failure != platform::TransportFailure::kNone
+                        ? reply.failure
+                        : platform::TransportFailure::kOther;
+  }
+  if (!reply.opened || headersTooLarge) {
     return {};
   }
   if (request.sendBody && args.byteBody != nullptr && args.byteBody->empty()) {

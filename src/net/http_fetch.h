@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http_transport.h"
+
 // HttpFetch: one self-contained HTTP(S) request on the system HTTP stack (WinINet on Windows,
 // libcurl elsewhere). Every call is self-contained: no state of one call reaches the next, only the
 // connections underneath are kept open for reuse (see platform/http_transport.h).
@@ -38,6 +40,12 @@ struct HttpFetchArgs {
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
+  bool mayResend = false;  // see platform/http_transport.h: reads and releases only
+  // out: why no reply arrived (net/http_failure.h); kNone when one did
+  platform::TransportFailure* failure = nullptr;
+  // > 0: the request's own time-out in seconds, in place of the stack's receive limit
+  // (platform::kFetchReceiveIdleMs) for the whole exchange's deadline (RequestDeadlineMs).
+  int timeoutSeconds = 0;
 };
 
 // Returns the complete response body; empty when the request could not be made.

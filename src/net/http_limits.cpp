@@ -1,6 +1,8 @@
 #include "net/http_limits.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 
 namespace jiema {
 namespace {
@@ -17,6 +19,15 @@ void SetHttpLimits(const HttpLimits& limits) {
 
 HttpLimits CurrentHttpLimits() {
   return HttpLimits{gMaxReplyBytes.load(), gTotalDeadlineMs.load()};
+}
+
+int RequestDeadlineMs(long long ownLimitMs, int processDeadlineMs) {
+  if (ownLimitMs <= 0) {
+    return processDeadlineMs;
+  }
+  const long long own = std::min<long long>(ownLimitMs * kOwnDeadlineFactor, INT_MAX);
+  return processDeadlineMs > 0 ? static_cast<int>(std::min<long long>(own, processDeadlineMs))
+                               : static_cast<int>(own);
 }
 
 }  // namespace jiema

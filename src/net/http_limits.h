@@ -15,4 +15,10 @@ struct HttpLimits {
 void SetHttpLimits(const HttpLimits& limits);
 HttpLimits CurrentHttpLimits();
 
+// A reply trickling in, a byte now and then, never trips a "no byte for N s" limit, so a request's
+// whole exchange is also held to kOwnDeadlineFactor times its own longest limit `ownLimitMs`, and
+// to the process-wide `processDeadlineMs`, whichever ends first (<= 0: no bound of that kind).
+inline constexpr long long kOwnDeadlineFactor = 4;
+int RequestDeadlineMs(long long ownLimitMs, int processDeadlineMs);
+
 }  // namespace jiema

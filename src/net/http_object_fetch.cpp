@@ -1,5 +1,6 @@
 #include "net/http_object_fetch.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -39,6 +40,10 @@ std::string HeaderLinesOnly(std::string_view rawHeaders) {
   return out;
 }
 
+long long LongestLimitMs(const platform::ObjectTimeouts& timeouts) {
+  return std::max({timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs});
+}
+
 int TimeoutMilliseconds(int seconds) {
   if (seconds <= 0) {
     return 15000;
@@ -58,6 +63,9 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
     object = &ownObject.emplace();
   }
   if (!object->Valid()) {
+    if (args.failure != nullptr) {
+      *args.failure = platform::TransportFailure::kOther;
+    }
     return {};
   }
   if (args.timeoutSeconds != -1) {
@@ -71,8 +79,10 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.timeouts = object->timeouts;
   request.proxy = args.proxy;
   request.noRedirect = args.noRedirect;
+  request.mayResend = args.mayResend;
   const HttpLimits limits = CurrentHttpLimits();
-  request.limits = {limits.maxReplyBytes, limits.totalDeadlineMs};
+  request.limits = {limits.maxReplyBytes,
+                    RequestDeadlineMs(LongestLimitMs(request.timeouts), limits.totalDeadlineMs)};
 
   std::string headers(args.headers);
   if (args.completeHeaders) {
@@ -108,6 +118,11 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   request.body = args.byteBody.empty() ? Cp936ToUtf8(args.body) : std::string(args.byteBody);
 
   platform::ObjectReply reply = object->Perform(std::move(request), args.cookies != nullptr);
+  if (args.failure != nullptr) {
+    *args.failure = reply.completed                                      ? platform::TransportFailure::kNone
+                    : reply.failure == platform::TransportFailure::kNone ? platform::TransportFailure::kOther
+                                                                         : reply.failure;
+  }
   if (!reply.completed) {
     reply = {};
   }

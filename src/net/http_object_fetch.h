@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http_transport.h"
+
 #include "net/http_fetch.h"
 #include "net/http_object.h"
 
@@ -32,6 +34,9 @@ struct HttpObjectFetchArgs {
   bool mergeCookies = true;
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
+  bool mayResend = false;  // see platform/http_transport.h: reads and releases only
+  // out: why no reply arrived (net/http_failure.h); kNone when one did
+  platform::TransportFailure* failure = nullptr;
 };
 
 // Returns the response body; empty when the object cannot be made, the request fails or the

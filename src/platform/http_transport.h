@@ -24,12 +24,30 @@ struct ReplyLimits {
 
 // Both transports reuse connections underneath (HTTP/1.1 keep-alive, TLS session resumption), shared
 // by every thread of the process; the bytes of a request are the same on a new or a reused connection.
-// A request that must not be repeated (any method but GET and HEAD) is never sent a second time on
-// the stack's own initiative, as some stacks do when a reused connection turns out closed: it fails
-// like a request whose reply was lost. For https requests redirects are followed to https only, and
-// a body is never sent again (307, 308) to another origin.
+// A request that must not be repeated (any method but GET and HEAD, unless marked `mayResend`) is
+// never sent a second time on the stack's own initiative, as some stacks do when a reused connection
+// turns out closed: it fails like a request whose reply was lost. A request marked `mayResend`
+// (reads, and releases, which the service takes once however often they arrive) goes out once more
+// on a fresh connection when a reused one closes before any byte of the reply arrived. No request is
+// sent on an idle connection the server has begun to close. For https requests redirects are followed to
+// https only, and a body is never sent again (307, 308) to another origin.
+
+// Why an exchange got no reply, as far as the transport can tell; kOther for everything else
+// (refused, reset, timed out, ...).
+enum class TransportFailure {
+  kNone,
+  kCertificateUntrusted,     // no trusted authority vouches for the server's certificate
+  kCertificateNameMismatch,  // the certificate names another server
+  kCertificateExpired,
+  kTlsVersion,  // the server offers no TLS version both sides accept (1.2 at least)
+  kOther,
+};
 
 // ---- HttpFetch: one call; connections kept underneath ---------------------------------------------
+
+// HttpFetch's exchange is given up after this long without a byte (the usual default of the
+// system HTTP stack on Windows).
+inline constexpr int kFetchReceiveIdleMs = 30000;
 
 struct FetchRequest {
   std::string agent;      // agent string of the root handle
@@ -46,6 +64,7 @@ struct FetchRequest {
   bool sendBody = false;      // false for GET
   std::string body;
   ReplyLimits limits;
+  bool mayResend = false;
 };
 
 struct FetchReply {
@@ -53,6 +72,7 @@ struct FetchReply {
   std::string body;        // what was read (empty or partial when sending or reading failed)
   std::string rawHeaders;  // status line and header lines, CR LF separated, ending in CR LF CR LF;
                            // empty when no reply arrived
+  TransportFailure failure = TransportFailure::kNone;  // set when no reply arrived
 };
 
 FetchReply PerformFetch(const FetchRequest& request);
@@ -85,6 +105,7 @@ struct ObjectRequest {
   // and on the CONNECT request for https, never inside the tunnel to the server.
   std::string proxyAuthorization;
   ReplyLimits limits;
+  bool mayResend = false;
 };
 
 struct ObjectReply {
@@ -92,6 +113,7 @@ struct ObjectReply {
   int status = 0;
   std::string rawHeaders;  // status line and header lines of the final response, CR LF separated
   std::string body;
+  TransportFailure failure = TransportFailure::kNone;  // set when no reply arrived
 };
 
 class HttpObjectTransport {

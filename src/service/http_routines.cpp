@@ -17,13 +17,14 @@ std::string BearerHeader(std::string_view token) {
 }
 
 std::string PostByObject(const HttpRoutines& http, const std::string& url, const std::string& body,
-                         std::string_view token) {
+                         std::string_view token, bool mayResend) {
   const std::string headers = BearerHeader(token);
   HttpObjectFetchArgs args;
   args.url = url;
   args.method = kHttpPost;
   args.body = body;
   args.headers = headers;
+  args.mayResend = mayResend;
   return ReplyText(http.objectFetch(args));
 }
 
@@ -38,8 +39,15 @@ std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int
 }
 
 std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
-                        std::string_view token) {
-  return FetchReplyText(http, url, kHttpPost, body, BearerHeader(token));
+                        std::string_view token, bool mayResend) {
+  HttpFetchArgs args;
+  const std::string headers = BearerHeader(token);
+  args.url = url;
+  args.method = kHttpPost;
+  args.body = body;
+  args.headers = headers;
+  args.mayResend = mayResend;
+  return ReplyText(http.fetch(args));
 }
 
 int HeaderBlockStatus(std::string_view headerBlock) {
@@ -69,7 +77,7 @@ int HeaderBlockStatus(std::string_view headerBlock) {
 }
 
 StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& url, const std::string& body,
-                                  std::string_view token) {
+                                  std::string_view token, bool mayResend) {
   const std::string headers = BearerHeader(token);
   std::string returnedHeaders;
   HttpFetchArgs args;
@@ -78,6 +86,7 @@ StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& u
   args.body = body;
   args.headers = headers;
   args.returnedHeaders = &returnedHeaders;
+  args.mayResend = mayResend;
   std::string text = ReplyText(http.fetch(args));
   return {HeaderBlockStatus(returnedHeaders), std::move(text)};
 }

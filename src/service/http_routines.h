@@ -33,10 +33,12 @@ std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int
 // The service's authorised form posts: POST `body` to `url` with the bearer header line and every other
 // argument at its default, and return the reply text. The first goes through HttpObjectFetch, the
 // second through HttpFetch.
+// `mayResend`: the request reads, or is a release, and may go out once more when the connection it
+// went out on closes before any reply (see HttpFetchArgs::mayResend).
 std::string PostByObject(const HttpRoutines& http, const std::string& url, const std::string& body,
-                         std::string_view token);
+                         std::string_view token, bool mayResend = false);
 std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
-                        std::string_view token);
+                        std::string_view token, bool mayResend = false);
 
 // A reply text with the HTTP status of the reply: 0 when no status line came back (no connection, a
 // reset, a time-out).
@@ -54,6 +56,6 @@ int HeaderBlockStatus(std::string_view headerBlock);
 
 // PostByFetch that also reads the status of the reply.
 StatusReply PostByFetchWithStatus(const HttpRoutines& http, const std::string& url, const std::string& body,
-                                  std::string_view token);
+                                  std::string_view token, bool mayResend = false);
 
 }  // namespace jiema

@@ -113,7 +113,8 @@ std::string NumberApiClient::GetMessage(std::string_view projectId, std::string_
                            {"&project_name=", projectName},
                            {"&project_price=", projectPrice}},
                           kUtf8);
-  return PostWithObject("/api/get/message", body);
+  // A poll only reads: sent again once when the connection it went out on closes unanswered.
+  return PostByObject(http_, apiBaseUrl_ + "/api/get/message", body, token_(), true);
 }
 
 std::optional<std::string> NumberApiClient::ReleaseBody(std::string_view projectId, std::string_view phone,
@@ -135,7 +136,9 @@ std::string NumberApiClient::ReleaseOrBlacklist(std::string_view path, std::stri
 
 std::string NumberApiClient::CancelPhone(std::string_view projectId, std::string_view phone,
                                          int selector) const {
-  return ReleaseOrBlacklist("/api/cancel/phone", projectId, phone, selector);
+  // A release of a number already released changes nothing, so it may go out once more.
+  const std::optional<std::string> body = ReleaseBody(projectId, phone, selector);
+  return body ? PostByFetch(http_, apiBaseUrl_ + "/api/cancel/phone", *body, token_(), true) : std::string();
 }
 
 StatusReply NumberApiClient::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
@@ -144,7 +147,7 @@ StatusReply NumberApiClient::CancelPhoneWithStatus(std::string_view projectId, s
   if (!body) {
     return {};
   }
-  return PostByFetchWithStatus(http_, apiBaseUrl_ + "/api/cancel/phone", *body, token_());
+  return PostByFetchWithStatus(http_, apiBaseUrl_ + "/api/cancel/phone", *body, token_(), true);
 }
 
 std::string NumberApiClient::BlackPhone(std::string_view projectId, std::string_view phone,

@@ -109,6 +109,41 @@ TEST_F(LoginWindowTest, UnreachableServiceShowsAnEmptyMessage) {
   EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":"});
 }
 
+// A request that got no answer says why when the user can act on it: the server's certificate or TLS
+// versions, or the service answering 5xx. A reply with the service's own message shows that message.
+TEST_F(LoginWindowTest, FailedRequestTellsTheCertificateOrTheServiceFailure) {
+  using F = platform::TransportFailure;
+  const std::string page = "<html><body>502 Bad Gateway</body></html>";
+  const std::string refusal = L(R"({"code":503,"message":"维护中"})");
+  const struct {
+    F failure;
+    const char* status;
+    std::string reply;
+    std::string shown;
+  } cases[] = {
+      {F::kCertificateUntrusted, "", "", L("证书不受信任（svc）")},
+      {F::kCertificateNameMismatch, "", "", L("证书与服务地址不符（svc）")},
+      {F::kCertificateExpired, "", "", L("证书已过期（svc）")},
+      {F::kTlsVersion, "", "", L("TLS 版本不被支持（svc）")},
+      {F::kNone, "HTTP/1.1 502 Bad Gateway\r\nServer: x\r\n", page, L("服务暂时无法应答（svc，HTTP 502）")},
+      {F::kNone, "HTTP/1.1 503 Service Unavailable\r\n", refusal, L("维护中")},
+      {F::kNone, "HTTP/1.1 404 Not Found\r\n", page, ""},
+      {F::kOther, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ui.events.clear();
+    http.Reply("1.3");
+    http.fallback = [&c](const testing::RecordedRequest&) { return c.reply; };
+    http.failure = c.failure;
+    http.headerBlock = c.status;
+    Type("a@b.c", "pw");
+    window.OnLoginClicked();
+    EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" + c.shown});
+    EXPECT_EQ(session.token(), "");
+  }
+}
+
 TEST_F(LoginWindowTest, SecondAttemptReadsTheBoxesAgain) {
   http.Reply("1.3");
   http.fallback = [&](const testing::RecordedRequest&) {
@@ -140,6 +175,14 @@ TEST_F(LoginWindowTest, RefusedVersionStopsBeforeTheLogin) {
   EXPECT_TRUE(LoginRequests().empty());
   EXPECT_EQ(session.token(), "");
   EXPECT_TRUE(ui.closed.empty());
+}
+
+TEST_F(LoginWindowTest, VersionCheckOnAnUntrustedCertificateSaysSoInsteadOfTheUpdateMessage) {
+  http.failure = platform::TransportFailure::kCertificateUntrusted;
+  Type("a@b.c", "pw");
+  window.OnLoginClicked();
+  EXPECT_TRUE(LoginRequests().empty());
+  EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" + L("证书不受信任（svc）")});
 }
 
 TEST_F(LoginWindowTest, CreationShowsTheSavedCredentials) {

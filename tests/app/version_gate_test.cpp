@@ -38,6 +38,7 @@ TEST_F(VersionGateTest, PassesAtTheThirdAttemptAfterTwoWaits) {
     EXPECT_EQ(r.method, kHttpGet);
     EXPECT_EQ(r.url, "svc/api/version/check");
     EXPECT_EQ(r.headers, "");
+    EXPECT_EQ(r.timeoutSeconds, AccountService::kVersionCheckTimeoutSeconds);
   }
   EXPECT_TRUE(ui.events.empty());
 }
@@ -52,6 +53,31 @@ TEST_F(VersionGateTest, FailsAfterFiveAttemptsOpensTheSiteThenTellsTheUser) {
           L("请更新最新版本，http://download.example，网站打不开请开vpn后重试！"),
   };
   EXPECT_EQ(ui.events, expected);
+}
+
+// An update would not help when the certificate is refused or the service answers 5xx: the user is
+// told that, and no download site opens. Only the last attempt counts.
+TEST_F(VersionGateTest, CertificateOrServiceFailureIsToldInsteadOfTheUpdateMessage) {
+  using F = platform::TransportFailure;
+  const struct {
+    F failure;
+    const char* status;
+    std::string shown;
+  } cases[] = {
+      {F::kCertificateNameMismatch, "", L("证书与服务地址不符（svc）")},
+      {F::kNone, "HTTP/1.1 502 Bad Gateway\r\n", L("服务暂时无法应答（svc，HTTP 502）")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    testing::FakeHttp local;
+    local.failure = c.failure;
+    local.headerBlock = c.status;
+    AccountService service(settings, session, local.Routines());
+    ui.events.clear();
+    EXPECT_FALSE(VersionGate(service, ui, [] {}).Pass());
+    EXPECT_EQ(local.Requests().size(), 5u);
+    EXPECT_EQ(ui.events, std::vector<std::string>{"message:" + L("信息：") + ":" + c.shown});
+  }
 }
 
 }  // namespace

@@ -98,18 +98,27 @@ void CheckLedger(const std::vector<sim::OrderRecord>& ledger, const std::vector<
   }
   figures.faultsByKind.assign(faults.begin(), faults.end());
 
-  // Each rent and poll call of the client reached the service at most once: a request whose reply
-  // was lost is never sent again underneath.
-  const std::pair<const char*, int> calls[] = {{"/api/get/phone", requests.RentCalls()},
-                                               {"/api/get/message", requests.PollCalls()}};
-  for (const auto& call : calls) {
-    const char* const path = call.first;
-    const int made = call.second;
+  // A rent call of the client reached the service at most once: a request whose reply was lost is
+  // never sent again underneath. A poll only reads, so it may go out once more, on a fresh connection,
+  // when its kept connection was reset before any reply: never more often than such resets happened.
+  struct Calls {
+    const char* path;
+    int made;
+    bool mayResend;
+  };
+  const Calls calls[] = {{"/api/get/phone", requests.RentCalls(), false},
+                         {"/api/get/message", requests.PollCalls(), true}};
+  for (const Calls& call : calls) {
+    const char* const path = call.path;
     const auto received = std::count_if(log.begin(), log.end(),
                                         [path](const sim::LoggedRequest& r) { return r.target == path; });
-    if (received > made) {
+    const auto resets = std::count_if(log.begin(), log.end(), [path](const sim::LoggedRequest& r) {
+      return r.target == path && r.fault == "reset";
+    });
+    const auto allowed = call.made + (call.mayResend ? std::min<long>(resets, call.made) : 0);
+    if (received > allowed) {
       problem(std::string(path) + ": the service received " + std::to_string(received) + " requests for " +
-              std::to_string(made) + " calls (a request sent twice)");
+              std::to_string(call.made) + " calls (a request sent twice)");
     }
   }
 

@@ -99,13 +99,21 @@ Answer Endless(std::string head, std::string repeat, int stepMs, bool headAtOnce
 
 namespace {
 
-bool SendAnswer(Socket s, std::string_view bytes, int stepMs, const std::atomic<bool>& stopping) {
+bool SendAnswer(Socket s, std::string_view bytes, int stepMs, const std::atomic<bool>& stopping,
+                std::atomic<std::size_t>* sent = nullptr) {
   if (stepMs <= 0) {
-    return SendAll(s, bytes);
+    const bool all = SendAll(s, bytes);
+    if (all && sent != nullptr) {
+      *sent += bytes.size();
+    }
+    return all;
   }
   for (char byte : bytes) {
     if (stopping || !SendAll(s, std::string_view(&byte, 1))) {
       return false;
+    }
+    if (sent != nullptr) {
+      ++*sent;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
   }
@@ -159,7 +167,9 @@ bool ReadRequest(Socket s, std::string& pending, CapturedRequest& request) {
 
 CaptureServer::CaptureServer() : CaptureServer([](const CapturedRequest&) { return Reply(200); }) {}
 
-CaptureServer::CaptureServer(Responder responder) : responder_(std::move(responder)) {
+CaptureServer::CaptureServer(Responder responder) : CaptureServer(std::move(responder), 0) {}
+
+CaptureServer::CaptureServer(Responder responder, int port) : responder_(std::move(responder)), port_(port) {
   listener_ = ListenLoopback(port_);
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
@@ -259,7 +269,8 @@ void CaptureServer::Serve(Socket client) {
     }
     if (answer.kind == Answer::Kind::kStream) {
       if (SendAnswer(client, answer.bytes, answer.headAtOnce ? 0 : answer.stepMs, stopping_)) {
-        while (!answer.repeat.empty() && SendAnswer(client, answer.repeat, answer.stepMs, stopping_)) {
+        while (!answer.repeat.empty() &&
+               SendAnswer(client, answer.repeat, answer.stepMs, stopping_, &streamed_)) {
         }
         while (answer.repeat.empty() && !ReceiveSome(client).empty()) {
         }

@@ -61,6 +61,8 @@ class CaptureServer {
 
   CaptureServer();
   explicit CaptureServer(Responder responder);
+  // Listening on `port` (0: any); a server started again on the port of one that stopped.
+  CaptureServer(Responder responder, int port);
   // A server that sends `bytes` as soon as a connection opens and closes it, whatever the client
   // sends (a TLS client gets no handshake, just these bytes).
   static std::unique_ptr<CaptureServer> Greeting(std::string bytes);
@@ -72,6 +74,8 @@ class CaptureServer {
   std::string Url(std::string_view path = "/") const;  // http://127.0.0.1:<port><path>
   std::vector<CapturedRequest> Requests() const;
   std::size_t ConnectionCount() const { return connections_.load(); }
+  // Bytes of the endless answers' `repeat` part that went out while the client held the connection.
+  std::size_t StreamedBytes() const { return streamed_.load(); }
 
  private:
   void AcceptLoop();
@@ -83,6 +87,7 @@ class CaptureServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> connections_{0};
+  std::atomic<std::size_t> streamed_{0};
   mutable std::mutex mutex_;
   std::vector<CapturedRequest> requests_;
   std::vector<Socket> clients_;

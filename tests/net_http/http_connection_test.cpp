@@ -66,6 +66,41 @@ TEST(HttpConnection, LostReplyOnAReusedConnectionIsNotSentAgain) {
   }
 }
 
+// A request marked as one that may be sent again (a poll, a release) goes out once more when the
+// kept connection closes without a reply, and only once: a second loss ends it like any lost reply.
+TEST(HttpConnection, RequestThatMaySendAgainGoesOutOnceMore) {
+  struct Case {
+    const char* name;
+    int drops;  // requests dropped after the first, which is answered
+    const char* reply;
+    std::size_t received;
+  };
+  const Case cases[] = {
+      {"one lost reply", 1, "ok", 3},
+      {"two lost replies", 2, "", 3},
+  };
+  for (const Case& c : cases) {
+    for (int routine = 0; routine < 2; ++routine) {
+      SCOPED_TRACE(std::string(c.name) + ", routine " + std::to_string(routine));
+      std::atomic<int> seen{0};
+      CaptureServer server([&seen, &c](const CapturedRequest&) {
+        const int n = ++seen;
+        return n >= 2 && n < 2 + c.drops ? test::Hangup() : Reply(200, "", "ok");
+      });
+      auto call = [&] {
+        const std::string url = server.Url("/api/get/message");
+        return routine == 0
+                   ? HttpObjectFetch(
+                         {.url = url, .method = kHttpPost, .body = "order_id=1", .mayResend = true})
+                   : HttpFetch({.url = url, .method = kHttpPost, .body = "order_id=1", .mayResend = true});
+      };
+      EXPECT_EQ(call(), "ok");
+      EXPECT_EQ(call(), c.reply);
+      EXPECT_EQ(server.Requests().size(), c.received);
+    }
+  }
+}
+
 // How late past its limit an attempt may end here. The transport wakes at the limit itself (a few
 // milliseconds late when idle); the margin is for sanitizer builds on a machine busy with other
 // tests (1 s was once exceeded under ASan with two builds running). The old transport was 6 to 8 s
@@ -93,6 +128,28 @@ TEST(HttpConnection, SilentServerEndsTheAttemptAtTheTimeOut) {
   EXPECT_EQ(pollReply, "");
   EXPECT_GE(pollSeconds, 15.0);
   EXPECT_LT(pollSeconds, 15.0 + kLateBy);
+}
+
+// A reply that keeps trickling in (a byte every 200 ms, never ending) is cut at four times the
+// request's own time-out, not at the process-wide deadline of minutes, nor by the "no byte for 1 s"
+// limit: the server went on sending for more than twice that limit (a cut by it would come after at
+// most 1 s, five bytes at this pace). HttpFetch, whose per-byte limit is the stack's, given the same
+// time-out for its deadline, ends the same way.
+TEST(HttpConnection, TricklingReplyEndsAtFourTimesTheRequestsTimeOut) {
+  for (const bool byObject : {true, false}) {
+    SCOPED_TRACE(byObject ? "HttpObjectFetch" : "HttpFetch");
+    CaptureServer trickle([](const CapturedRequest&) {
+      return test::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 200, true);
+    });
+    const std::string url = trickle.Url("/api/version");
+    const auto start = Clock::now();
+    const std::string reply = byObject ? HttpObjectFetch({.url = url, .timeoutSeconds = 1})
+                                       : HttpFetch({.url = url, .timeoutSeconds = 1});
+    // HttpFetch hands back what arrived of a failed exchange; HttpObjectFetch nothing.
+    EXPECT_LT(reply.size(), byObject ? 1u : 100000u);
+    EXPECT_LT(SecondsSince(start), 4.0 + kLateBy);
+    EXPECT_GE(trickle.StreamedBytes(), 10u);
+  }
 }
 
 TEST(HttpConnection, SlowLiveReplyIsNotCutButASilenceAfterItIs) {

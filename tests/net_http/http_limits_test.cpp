@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 
 #include "net/http_fetch.h"
 #include "net/http_limits.h"
@@ -39,6 +40,24 @@ class LimitsScope {
 std::string Both(int routine, const std::string& url, int method = kHttpPost) {
   return routine == 0 ? HttpObjectFetch({.url = url, .method = method, .body = "username=u&password=p"})
                       : HttpFetch(url, method, "username=u&password=p");
+}
+
+TEST(HttpLimits, RequestDeadlineIsFourTimesItsOwnLimitWithinTheProcessDeadline) {
+  const struct {
+    long long ownMs;
+    int processMs;
+    int deadlineMs;
+  } cases[] = {
+      {3000, 120000, 12000},                         // the login's 3 s
+      {15000, 120000, 60000},                        // the default 15 s
+      {30000, 120000, 120000},                       // HttpFetch's receive limit
+      {60000, 120000, 120000},                       // never past the process-wide deadline
+      {5000, 1500, 1500},      {0, 120000, 120000},  // no limit of its own
+      {3000, 0, 12000},        {1LL << 40, 0, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RequestDeadlineMs(c.ownMs, c.processMs), c.deadlineMs) << c.ownMs << " " << c.processMs;
+  }
 }
 
 TEST(HttpLimits, RepliesOverTheCapFailWhole) {

@@ -52,5 +52,23 @@ TEST(RedirectRules, BodyStaysWithinItsOriginAndHttpsNeverFallsToHttp) {
   EXPECT_FALSE(SplitUrl("http:///x"));
 }
 
+// Followed to another origin, a request keeps its other header lines but not the credentials.
+TEST(RedirectRules, CredentialsStayWithTheirOrigin) {
+  EXPECT_TRUE(SameOrigin(*SplitUrl("https://a.example/x"), *SplitUrl("https://A.example:443/y")));
+  EXPECT_FALSE(SameOrigin(*SplitUrl("https://a.example/x"), *SplitUrl("https://a.example:8443/x")));
+  EXPECT_FALSE(SameOrigin(*SplitUrl("https://a.example/x"), *SplitUrl("https://b.example/x")));
+  EXPECT_FALSE(SameOrigin(*SplitUrl("http://a.example/x"), *SplitUrl("https://a.example/x")));
+  EXPECT_EQ(WithoutCredentialLines("Accept:*/*\r\nAuthorization:Bearer t\r\ncookie: a=1\r\n"
+                                   "AUTHORIZATION :x\r\nX-Cookie:kept\r\nUser-Agent:u"),
+            "Accept:*/*\r\nX-Cookie:kept\r\nUser-Agent:u");
+  EXPECT_EQ(WithoutCredentialLines("Authorization:Bearer t"), "");
+  for (const char* name : {"Authorization", "cookie", "COOKIE"}) {
+    EXPECT_TRUE(IsCredentialHeader(name)) << name;
+  }
+  for (const char* name : {"Cookie2x", "Proxy-Authorization", "X-Authorization"}) {
+    EXPECT_FALSE(IsCredentialHeader(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace jiema::platform::redirects

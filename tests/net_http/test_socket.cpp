@@ -1,5 +1,6 @@
 #include "net_http/test_socket.h"
 
+#include <cstdint>
 #include <mutex>
 
 namespace jiema::test {
@@ -20,7 +21,13 @@ Socket ListenLoopback(int& port) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+#ifndef _WIN32
+  // A server may be started again on the port of one that stopped while connections it closed
+  // linger there; both listeners need the option for that.
+  int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
   ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   ::listen(s, 64);
   socklen_t len = sizeof addr;

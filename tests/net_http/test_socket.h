@@ -26,7 +26,8 @@ inline constexpr Socket kNoSocket = -1;
 
 // Starts the socket library (Winsock) once.
 void InitSockets();
-// A listening socket on 127.0.0.1 with a port the system picks; its port goes to `port`.
+// A listening socket on 127.0.0.1: on `port` when it is not 0, else on a port the system picks;
+// the port taken goes to `port`.
 Socket ListenLoopback(int& port);
 Socket AcceptOne(Socket listener);
 // Connects to 127.0.0.1:port.

@@ -112,14 +112,15 @@ TEST_F(NumberApiAgainstService, ReleaseStatusTellsUnansweredFromAnswered) {
       base_, [this] { return token_; }, SystemHttpRoutines());
   const auto rented = Split(numbers.GetPhone("1001", 4, 1, 0, "", Utf8ToCp936("微信"), "1.50", "hk"));
   ASSERT_EQ(rented.size(), 4u);
-  // The first release meets a server error, the second a reset; neither is acted on.
+  // The first release meets a server error, the second a reset, also on the one more send a release
+  // may have when its kept connection dies unanswered; neither is acted on.
   sim::FaultRule error;
   error.path = "/api/cancel/phone";
   error.kind = sim::FaultKind::kHttp500;
   error.at = {1};
   sim::FaultRule reset = error;
   reset.kind = sim::FaultKind::kReset;
-  reset.at = {2};
+  reset.at = {2, 3};
   service_.SetFaults({error, reset});
 
   const StatusReply first = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
@@ -130,6 +131,7 @@ TEST_F(NumberApiAgainstService, ReleaseStatusTellsUnansweredFromAnswered) {
   EXPECT_TRUE(second.Unanswered());
   EXPECT_EQ(Order(rented[0]).state, sim::OrderState::kRented);
 
+  service_.ClearFaults();
   const StatusReply third = numbers.CancelPhoneWithStatus("1001", rented[0], 4);
   EXPECT_EQ(third.status, 200);
   EXPECT_FALSE(third.Unanswered());

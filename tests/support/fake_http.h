@@ -28,10 +28,12 @@ class FakeHttp {
   HttpRoutines Routines() {
     return HttpRoutines{
         [this](const HttpFetchArgs& a) {
+          Outcome(a.failure, a.returnedHeaders);
           return Answer({"fetch", std::string(a.url), a.method, std::string(a.body), std::string(a.headers),
-                         0, a.returnedHeaders != nullptr});
+                         a.timeoutSeconds, a.returnedHeaders != nullptr});
         },
         [this](const HttpObjectFetchArgs& a) {
+          Outcome(a.failure, a.returnedHeaders);
           return Answer({"object", std::string(a.url), a.method, std::string(a.body), std::string(a.headers),
                          a.timeoutSeconds, a.returnedHeaders != nullptr});
         },
@@ -49,8 +51,20 @@ class FakeHttp {
   }
 
   std::function<std::string(const RecordedRequest&)> fallback;
+  // What every request reports beside its reply: why it failed, and its status line and headers.
+  platform::TransportFailure failure = platform::TransportFailure::kNone;
+  std::string headerBlock;
 
  private:
+  void Outcome(platform::TransportFailure* failureOut, std::string* headersOut) const {
+    if (failureOut != nullptr) {
+      *failureOut = failure;
+    }
+    if (headersOut != nullptr) {
+      *headersOut = headerBlock;
+    }
+  }
+
   std::string Answer(RecordedRequest request) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);

@@ -18,9 +18,9 @@ namespace jiema::platform {
 namespace {
 
 // The usual defaults of the system HTTP stack on Windows, since a request must never wait forever
-// for a stalled server: 60 s to connect, and the exchange is given up after 30 s without a byte.
+// for a stalled server: 60 s to connect, and kFetchReceiveIdleMs without a byte.
 constexpr long kConnectTimeoutMs = 60000;
-constexpr long kIdleTimeoutMs = 30000;
+constexpr long kIdleTimeoutMs = kFetchReceiveIdleMs;
 
 std::string ProxyUrl(std::string_view proxyList) {
   if (proxyList.empty()) {
@@ -73,9 +73,10 @@ FetchReply PerformFetch(const FetchRequest& request) {
 
   // A failed exchange shows as an empty or partial body.
   curl::TransferResult result =
-      curl::Run(lease, {kConnectTimeoutMs, kIdleTimeoutMs, request.limits}, request.verb);
+      curl::Run(lease, {kConnectTimeoutMs, kIdleTimeoutMs, request.limits}, request.verb, request.mayResend);
   reply.body = std::move(result.body);
   reply.rawHeaders = std::move(result.headers);
+  reply.failure = result.failure;
   return reply;
 }
 

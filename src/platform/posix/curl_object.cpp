@@ -54,10 +54,11 @@ class CurlObjectTransport final : public HttpObjectTransport {
     curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.get());
     curl::ApplyMethod(handle_, request.verb, &request.body);
 
-    curl::TransferResult result = curl::Run(lease, Limits(request), request.verb);
+    curl::TransferResult result = curl::Run(lease, Limits(request), request.verb, request.mayResend);
     handle_ = nullptr;
     ObjectReply reply;
     if (!result.completed) {
+      reply.failure = result.failure;
       return reply;
     }
     reply.completed = true;

@@ -17,8 +17,11 @@
 // five times. The server may well have received and acted on the first one (a rent charged, say).
 // libcurl offers no switch for this, so the pre-request callback, which runs before every send,
 // refuses a second send of a request that got no reply in between: the exchange fails as a lost
-// reply. Only GET and HEAD requests may be repeated. The same callback refuses to re-post a body
-// after a 307 or 308 to another origin (libcurl turns a POST into a GET for 301, 302 and 303).
+// reply. GET and HEAD may be repeated as libcurl likes; a request the caller marks as one that may
+// be sent again (reads, releases) goes out once more at most. The same callback refuses to re-post a
+// body after a 307 or 308 to another origin (libcurl turns a POST into a GET for 301, 302 and 303).
+//
+// Connections a server is closing are retired before a request goes out on them: curl_sockets.h.
 #include "platform/posix/curl_transfer.h"
 
 #include <algorithm>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "platform/posix/curl_session.h"
+#include "platform/posix/curl_sockets.h"
 
 namespace jiema::platform::curl {
 
@@ -38,6 +42,7 @@ struct Lease::Entry {
   CURLM* multi = nullptr;
   std::shared_ptr<Generation> generation;
   Clock::time_point lastUsed;
+  ConnectionSockets sockets;  // of the connections of `multi`; destroyed after them
 
   Entry() = default;
   Entry(const Entry&) = delete;
@@ -85,6 +90,8 @@ class Pool {
     }
     curl_easy_reset(entry->easy);
     Attach(entry->easy, *entry->generation);
+    entry->sockets.Watch(entry->easy);
+    entry->sockets.RetireClosing();
     return entry;
   }
 
@@ -123,6 +130,7 @@ Pool& ThePool() {
 struct Exchange {
   CURL* handle = nullptr;
   bool mayRepeat = false;
+  int resendsLeft = 0;  // for a request that may not be repeated at will
   std::size_t maxBytes = 0;
   std::size_t received = 0;
   TransferResult result;
@@ -212,7 +220,10 @@ int OnBeforeSend(void* user, char*, char*, int, int) {
   const std::string origin = CurrentOrigin(x.handle);
   if (x.sends > 0 && !x.mayRepeat) {
     if (!x.answered) {
-      return CURL_PREREQFUNC_ABORT;  // the same request again: its reply was lost, not its effect
+      if (x.resendsLeft == 0) {
+        return CURL_PREREQFUNC_ABORT;  // the same request again: its reply was lost, not its effect
+      }
+      --x.resendsLeft;
     }
     if ((x.lastStatus == 307 || x.lastStatus == 308) && origin != x.lastOrigin) {
       return CURL_PREREQFUNC_ABORT;  // the body would go to another origin
@@ -224,6 +235,32 @@ int OnBeforeSend(void* user, char*, char*, int, int) {
   x.connected = true;
   x.activity = Clock::now();
   return CURL_PREREQFUNC_OK;
+}
+
+bool Mentions(std::string_view text, std::string_view part) {
+  return Lower(std::string(text).c_str()).find(part) != std::string::npos;
+}
+
+TransportFailure FailureOf(CURLcode outcome, CURL* handle, const char* message) {
+  if (outcome == CURLE_PEER_FAILED_VERIFICATION) {
+    long verify = 0;
+    curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &verify);
+    constexpr long kExpired = 10;
+    constexpr long kHostMismatch = 62;
+    constexpr long kAddressMismatch = 64;
+    // libcurl checks the name itself after the chain passed, and says so only in its message.
+    if (verify == kHostMismatch || verify == kAddressMismatch || Mentions(message, "target host name")) {
+      return TransportFailure::kCertificateNameMismatch;
+    }
+    return verify == kExpired ? TransportFailure::kCertificateExpired
+                              : TransportFailure::kCertificateUntrusted;
+  }
+  if (outcome == CURLE_SSL_CONNECT_ERROR &&
+      (Mentions(message, "protocol version") || Mentions(message, "unsupported protocol") ||
+       Mentions(message, "no protocols available"))) {
+    return TransportFailure::kTlsVersion;
+  }
+  return TransportFailure::kOther;
 }
 
 // Milliseconds until `when`, at least 1.
@@ -250,7 +287,7 @@ CURLM* Lease::multi() const {
   return entry_ ? entry_->multi : nullptr;
 }
 
-TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb) {
+TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb, bool mayResend) {
   CURL* handle = lease.get();
   CURLM* multi = lease.multi();
   if (handle == nullptr) {
@@ -259,6 +296,7 @@ TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view 
   Exchange x;
   x.handle = handle;
   x.mayRepeat = verb == "GET" || verb == "HEAD";
+  x.resendsLeft = mayResend ? 1 : 0;
   x.maxBytes = limits.reply.maxBytes;
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &x);
@@ -269,6 +307,8 @@ TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view 
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &x);
   curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &OnBeforeSend);
   curl_easy_setopt(handle, CURLOPT_PREREQDATA, &x);
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
   // 0 would mean libcurl's built-in 300 s; no limit is a practically endless one.
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs > 0 ? limits.connectMs : LONG_MAX);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.reply.totalMs));
@@ -301,10 +341,14 @@ TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view 
     curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
   }
   curl_multi_remove_handle(multi, handle);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
   if (outcome != CURLE_OK) {
+    x.result.failure = FailureOf(outcome, handle, errorText);
     // What arrived of a failed exchange is kept, except past the cap: that is no reply at all.
     if (x.maxBytes != 0 && x.received > x.maxBytes) {
-      return {};
+      TransferResult nothing;
+      nothing.failure = TransportFailure::kOther;
+      return nothing;
     }
     return std::move(x.result);
   }

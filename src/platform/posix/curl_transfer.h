@@ -24,6 +24,7 @@ struct TransferResult {
   long status = 0;
   std::string headers;  // status line and header lines of the last response, CR LF separated
   std::string body;
+  TransportFailure failure = TransportFailure::kNone;  // why it failed, when it did
 };
 
 // An easy handle with a multi handle of its own (which keeps the handle's open connections), taken
@@ -47,7 +48,8 @@ class Lease {
 };
 
 // Runs the request set up on the lease's handle (URL, method, headers, proxy ...). `verb` tells
-// whether the request may be repeated (GET and HEAD only).
-TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb);
+// whether the request may be repeated (GET and HEAD); any other goes out once more at most when
+// `mayResend` and never again otherwise.
+TransferResult Run(Lease& lease, const TransferLimits& limits, std::string_view verb, bool mayResend);
 
 }  // namespace jiema::platform::curl

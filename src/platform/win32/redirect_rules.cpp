@@ -101,6 +101,35 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return JoinUrl(next);
 }
 
+bool SameOrigin(const UrlParts& a, const UrlParts& b) {
+  return a.secure == b.secure && a.host == b.host && a.port == b.port;
+}
+
+bool IsCredentialHeader(std::string_view name) {
+  const std::string lower = Lower(name);
+  return lower == "authorization" || lower == "cookie";
+}
+
+std::string WithoutCredentialLines(std::string_view headerBlock) {
+  std::string kept;
+  while (!headerBlock.empty()) {
+    const std::size_t end = headerBlock.find("\r\n");
+    const std::string_view line = headerBlock.substr(0, end);
+    headerBlock = end == std::string_view::npos ? std::string_view() : headerBlock.substr(end + 2);
+    const std::size_t colon = line.find(':');
+    std::string_view name = line.substr(0, colon == std::string_view::npos ? 0 : colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
+      name.remove_suffix(1);
+    }
+    if (line.empty() || IsCredentialHeader(name)) {
+      continue;
+    }
+    kept += kept.empty() ? "" : "\r\n";
+    kept += line;
+  }
+  return kept;
+}
+
 bool MayFollow(const UrlParts& from, const UrlParts& to, int status) {
   if (from.secure && !to.secure) {
     return false;

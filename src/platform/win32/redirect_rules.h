@@ -33,4 +33,11 @@ std::string ResolveLocation(const std::string& base, const std::string& location
 // 307/308 only to the same scheme, host and port.
 bool MayFollow(const UrlParts& from, const UrlParts& to, int status);
 
+bool SameOrigin(const UrlParts& a, const UrlParts& b);
+// Whether a request header of this name carries the user's credentials (Authorization, Cookie),
+// which go to no origin but the one the caller addressed.
+bool IsCredentialHeader(std::string_view name);
+// A CR LF separated header block without its credential lines.
+std::string WithoutCredentialLines(std::string_view headerBlock);
+
 }  // namespace jiema::platform::redirects

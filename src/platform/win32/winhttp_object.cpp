@@ -89,12 +89,25 @@ std::string RawHeaders(HINTERNET request) {
   return Narrow(text);
 }
 
+// Whatever the system's defaults, nothing older than TLS 1.2 carries a password or a token.
+HINTERNET WithTls12AtLeast(HINTERNET session) {
+  if (session != nullptr) {
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+      protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;  // systems without TLS 1.3 refuse its flag
+      WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
+  }
+  return session;
+}
+
 HINTERNET OpenSession(const std::wstring& proxy) {
   if (proxy.empty()) {
-    return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-                       0);
+    return WithTls12AtLeast(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
   }
-  return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
+  return WithTls12AtLeast(
+      WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), WINHTTP_NO_PROXY_BYPASS, 0));
 }
 
 // The session for a proxy (wine honours no other way of setting one), opened once and kept for the
@@ -196,6 +209,10 @@ class WinHttpObjectTransport final : public HttpObjectTransport {
       if (!redirects::KeepsBody(reply.status)) {
         hop.verb = "GET";
         hop.body.clear();
+      }
+      if (!redirects::SameOrigin(*from, *to)) {
+        std::erase_if(hop.headers,
+                      [](const auto& header) { return redirects::IsCredentialHeader(header.first); });
       }
       hop.url = next;
       if (request.limits.totalMs > 0) {

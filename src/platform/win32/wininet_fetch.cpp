@@ -168,6 +168,15 @@ FetchReply Once(const FetchRequest& request, int* status, std::string* location)
     return reply;  // what arrived stays, as after any failed read
   }
   reply.rawHeaders = RawHeaders(http.get());
+  // The header block counts against the cap too, and is held to the same bound as on every other
+  // transport: a larger one is no reply at all.
+  if (reply.rawHeaders.size() > kMaxHeaderBlockBytes ||
+      (request.limits.maxBytes != 0 &&
+       reply.rawHeaders.size() + reply.body.size() > request.limits.maxBytes)) {
+    reply.rawHeaders.clear();
+    reply.body.clear();
+    return reply;
+  }
   if (location != nullptr) {
     *status = static_cast<int>(StatusCode(http.get()));
     *location = redirects::IsRedirect(*status) ? LocationOf(http.get()) : std::string();
@@ -204,6 +213,9 @@ FetchReply PerformFetch(const FetchRequest& request) {
       hop.verb = "GET";
       hop.sendBody = false;
       hop.body.clear();
+    }
+    if (!redirects::SameOrigin(from, *to)) {
+      hop.headerBlock = redirects::WithoutCredentialLines(hop.headerBlock);
     }
     hop.secure = to->secure;
     hop.host = to->host.front() == '[' ? to->host.substr(1, to->host.size() - 2) : to->host;
