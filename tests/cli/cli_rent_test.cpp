@@ -78,22 +78,6 @@ std::function<bool(const std::map<long long, Json>&)> Polling(std::size_t count)
   };
 }
 
-// `count` rows whose rents the service answered: a row appears when its rent is sent, and shows its
-// number once the reply is in.
-std::function<bool(const std::map<long long, Json>&)> Rented(std::size_t count) {
-  return [count](const std::map<long long, Json>& rows) {
-    if (rows.size() < count) {
-      return false;
-    }
-    for (const auto& [number, row] : rows) {
-      if (row["phone"].text.empty()) {
-        return false;
-      }
-    }
-    return true;
-  };
-}
-
 TEST_F(CliAgainstService, PanelOneRunShowsCodesAndReleasesANumberWithoutSms) {
   LogIn();
   ChildProcess child;
