@@ -31,7 +31,22 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
   Type(Control<wxTextCtrl>("编辑框线程"), "2");
   Click(Control<wxButton>("按钮取号"));
   auto* numbers = Control<NumberListView>("超级列表框");
-  ASSERT_TRUE(PumpUntil([&] { return numbers->GetItemCount() == 2 && !numbers->CellText(1, 4).empty(); }));
+  const auto dump = [&] {
+    std::string text;
+    for (int r = 0; r < numbers->GetItemCount(); ++r) {
+      for (int c = 0; c < 6; ++c) {
+        text += numbers->CellText(r, c).utf8_string() + " | ";
+      }
+      text += "\n";
+    }
+    for (const wxString& message : messages) {
+      text += "message: " + message.utf8_string() + "\n";
+    }
+    text += "status: " + Control<wxStatusBar>("状态条4")->GetStatusText(0).utf8_string() + " / " +
+            Control<wxStatusBar>("状态条4")->GetStatusText(2).utf8_string() + "\n";
+    return text;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return numbers->GetItemCount() == 2 && !numbers->CellText(1, 4).empty(); })) << dump();
   ASSERT_TRUE(PumpUntil([&] { return !numbers->CellText(0, 4).empty(); }));
 
   HistoryPage* page = Page();
@@ -53,8 +68,11 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
   EXPECT_EQ(list->GetItemCount(), 2);
   EXPECT_GT(list->Row(0)->id, list->Row(1)->id);  // newest first
   EXPECT_EQ(list->GetItemText(0, 6), Utf8(list->Row(0)->phone));
-  EXPECT_EQ(Utf8(list->Row(1)->phone), numbers->CellText(0, 2));
-  EXPECT_EQ(Utf8(list->Row(1)->code), numbers->CellText(0, 4));
+  // The two rents went out together: the window lists them in the order they were sent, the history
+  // in the order the journal took them, which need not be the same.
+  const int shown = numbers->CellText(0, 2) == Utf8(list->Row(1)->phone) ? 0 : 1;
+  EXPECT_EQ(Utf8(list->Row(1)->phone), numbers->CellText(shown, 2));
+  EXPECT_EQ(Utf8(list->Row(1)->code), numbers->CellText(shown, 4));
 
   list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   for (int what = 0; what < 3; ++what) {
@@ -63,7 +81,7 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTheClipboard->GetData(data);
     wxTheClipboard->Close();
-    EXPECT_EQ(data.GetText(), numbers->CellText(0, what == 0 ? 2 : what == 1 ? 4 : 5));
+    EXPECT_EQ(data.GetText(), numbers->CellText(shown, what == 0 ? 2 : what == 1 ? 4 : 5));
   }
 
   const auto csvFile = folder / "history.csv";
@@ -118,7 +136,9 @@ TEST_F(HistoryPageUiTest, AStartAfterACrashReleasesTheLeftNumbersAndSaysWhich) {
 TEST_F(HistoryPageUiTest, ColumnsFitTheirCaptionsAndTheSmsColumnWidensWithTheWindow) {
   ASSERT_TRUE(StartAndLogin());
   Main().tabs()->SetSelection(3);
-  HistoryList* list = Page()->list();
+  HistoryPage* page = Page();
+  ASSERT_NE(page, nullptr);
+  HistoryList* list = page->list();
   const auto columnsWidth = [list] {
     int sum = 0;
     for (int column = 0; column < list->GetColumnCount(); ++column) {

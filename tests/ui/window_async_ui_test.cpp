@@ -70,7 +70,8 @@ TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) 
   for (int i = 0; i < 300; ++i) {
     NumberRowCells cells;
     cells[kColumnPhone] = std::to_string(85260000000LL + i);
-    list.AppendRow(std::move(cells));
+    // Rented rows, as a run leaves them: release-all gives back only numbers the rows still hold.
+    list.SetRental(list.AppendRow(std::move(cells)), {"1", 1});
   }
   sim.ClearRequestLog();
   sim.SetFaults({SlowFirst("/api/cancel/phone")});
