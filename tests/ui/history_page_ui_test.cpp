@@ -27,7 +27,9 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
   ASSERT_TRUE(StartAndLogin());
   ASSERT_EQ(Main().tabs()->GetPageCount(), 4u);
   EXPECT_EQ(Main().tabs()->GetPageText(3), Utf8("历史记录"));
-  Click(Control<wxButton>("按钮搜索"));
+  // The projects must be there before 取号 reads the chosen one.
+  ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
+  ASSERT_GT(Control<wxChoice>("组合框项目选择")->GetCount(), 0u);
   Type(Control<wxTextCtrl>("编辑框线程"), "2");
   Click(Control<wxButton>("按钮取号"));
   auto* numbers = Control<NumberListView>("超级列表框");
@@ -46,7 +48,8 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
             Control<wxStatusBar>("状态条4")->GetStatusText(2).utf8_string() + "\n";
     return text;
   };
-  ASSERT_TRUE(PumpUntil([&] { return numbers->GetItemCount() == 2 && !numbers->CellText(1, 4).empty(); })) << dump();
+  ASSERT_TRUE(PumpUntil([&] { return numbers->GetItemCount() == 2 && !numbers->CellText(1, 4).empty(); }))
+      << dump();
   ASSERT_TRUE(PumpUntil([&] { return !numbers->CellText(0, 4).empty(); }));
 
   HistoryPage* page = Page();
