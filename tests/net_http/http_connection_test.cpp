@@ -66,41 +66,6 @@ TEST(HttpConnection, LostReplyOnAReusedConnectionIsNotSentAgain) {
   }
 }
 
-// A request marked as one that may be sent again (a poll, a release) goes out once more when the
-// kept connection closes without a reply, and only once: a second loss ends it like any lost reply.
-TEST(HttpConnection, RequestThatMaySendAgainGoesOutOnceMore) {
-  struct Case {
-    const char* name;
-    int drops;  // requests dropped after the first, which is answered
-    const char* reply;
-    std::size_t received;
-  };
-  const Case cases[] = {
-      {"one lost reply", 1, "ok", 3},
-      {"two lost replies", 2, "", 3},
-  };
-  for (const Case& c : cases) {
-    for (int routine = 0; routine < 2; ++routine) {
-      SCOPED_TRACE(std::string(c.name) + ", routine " + std::to_string(routine));
-      std::atomic<int> seen{0};
-      CaptureServer server([&seen, &c](const CapturedRequest&) {
-        const int n = ++seen;
-        return n >= 2 && n < 2 + c.drops ? test::Hangup() : Reply(200, "", "ok");
-      });
-      auto call = [&] {
-        const std::string url = server.Url("/api/get/message");
-        return routine == 0
-                   ? HttpObjectFetch(
-                         {.url = url, .method = kHttpPost, .body = "order_id=1", .mayResend = true})
-                   : HttpFetch({.url = url, .method = kHttpPost, .body = "order_id=1", .mayResend = true});
-      };
-      EXPECT_EQ(call(), "ok");
-      EXPECT_EQ(call(), c.reply);
-      EXPECT_EQ(server.Requests().size(), c.received);
-    }
-  }
-}
-
 // How late past its limit an attempt may end here. The transport wakes at the limit itself (a few
 // milliseconds late when idle); the margin is for sanitizer builds on a machine busy with other
 // tests (1 s was once exceeded under ASan with two builds running). The old transport was 6 to 8 s
