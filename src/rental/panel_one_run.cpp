@@ -86,9 +86,8 @@ int PanelOneMonitor(int slot) {
         pool.Submit(&PanelOneTask, serial, slot);
         ++serial;
       }
-      if (panel.list.RowCount() == serial) {
-        break;
-      }
+      // No early leave when the rows match what was submitted: a row appears as soon as its rent goes
+      // out, so with fewer workers than the count that would end the run with fewer rents than asked.
     }
     if (!pool.WaitTaskDone()) {
       break;
