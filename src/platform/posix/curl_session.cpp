@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <array>
 #include <mutex>
@@ -80,8 +81,10 @@ X509_STORE* BuildStore(const std::string& extraPemFile) {
   if (info != nullptr && info->cainfo != nullptr) {
     system = X509_STORE_load_file(store, info->cainfo) == 1;
   }
-  if (info != nullptr && info->capath != nullptr) {
-    system = X509_STORE_load_path(store, info->capath) == 1 || system;
+  // The hashed folder only when there is no bundle: its certificates are read into the store when a
+  // handshake first asks for one, which changes the store while other handshakes read it.
+  if (!system && info != nullptr && info->capath != nullptr) {
+    system = X509_STORE_load_path(store, info->capath) == 1;
   }
   if (!system) {
     X509_STORE_set_default_paths(store);
@@ -89,6 +92,14 @@ X509_STORE* BuildStore(const std::string& extraPemFile) {
   if (!extraPemFile.empty() && X509_STORE_load_file(store, extraPemFile.c_str()) != 1) {
     X509_STORE_free(store);
     return nullptr;
+  }
+  // OpenSSL fills a certificate's derived fields (key identifiers, purposes) the first time a
+  // verification needs them; filled here, before the store is shared, every handshake only reads them.
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+    if (X509* certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) {
+      X509_check_purpose(certificate, -1, 0);
+    }
   }
   return store;
 }
