@@ -142,9 +142,10 @@ TEST_F(SlowPollTest, ReleaseAllSendsOnlyWhatTheRowsStillHoldUnderTheirOwnRent) {
   rig.models.one.pollCount.SetText("50");
   numbers.smsAtPoll["13800001001"] = 1;  // its number stays rented with the user
   OnPanelOneGetNumbers(rig.context);
+  // Rows 1 and 2 poll on (a poll every 100 ms here): any of their polls will do, not one in particular.
+  const auto polling = [&](int row) { return One().Cell(row, kColumnState).rfind(L("第["), 0) == 0; };
   ASSERT_TRUE(Until([&] {
-    return One().RowCount() == 3 && !One().Cell(0, kColumnCode).empty() &&
-           One().Cell(2, kColumnState) == L("第[1]次") && One().Cell(1, kColumnState) == L("第[1]次");
+    return One().RowCount() == 3 && !One().Cell(0, kColumnCode).empty() && polling(1) && polling(2);
   }));
   const std::string smsPhone = One().Cell(0, kColumnPhone);
   const std::string releasedPhone = One().Cell(1, kColumnPhone);
