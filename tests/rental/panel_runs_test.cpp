@@ -188,7 +188,11 @@ TEST_F(SlowPollTest, RowCommandsReachTheirRowsTaskOnly) {
   rig.models.tab.SetCurrent(kTabPanelTwo);
   OnPanelTwoGetNumbers(rig.context);
   OnPanelOneGetNumbers(rig.context);
-  ASSERT_TRUE(Until([&] { return One().RowCount() == 1 && Two().RowCount() == 1; }));
+  // A row is there from the moment its rent goes out; the commands are for rows holding their number.
+  ASSERT_TRUE(Until([&] {
+    return One().RowCount() == 1 && Two().RowCount() == 1 && !One().Cell(0, kColumnPhone).empty() &&
+           !Two().Cell(0, kColumnPhone).empty();
+  }));
 
   // Blacklisting panel two's row 1 (the current tab's list) stops panel two's task only.
   Two().SetSelection(0, {0});
