@@ -29,7 +29,9 @@ TEST_F(HistoryPageUiTest, RentedNumbersAppearNewestFirstFilteredCopiedAndExporte
   EXPECT_EQ(Main().tabs()->GetPageText(3), Utf8("历史记录"));
   // The projects must be there before 取号 reads the chosen one.
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
-  ASSERT_GT(Control<wxChoice>("组合框项目选择")->GetCount(), 0u);
+  auto* projects = Control<wxChoice>("组合框项目选择");
+  ASSERT_NE(projects, nullptr);
+  ASSERT_GT(projects->GetCount(), 0u);
   Type(Control<wxTextCtrl>("编辑框线程"), "2");
   Click(Control<wxButton>("按钮取号"));
   auto* numbers = Control<NumberListView>("超级列表框");
