@@ -234,9 +234,11 @@ bool ProtectSections(const ImageHeaders& headers, const MappedImage& mapped) {
       claimed[p] = true;
     }
   }
-  // The headers stay readable (FindExport and Free read them) even when a section shares their page.
-  for (std::size_t p = 0; p <= (headers.HeadersSize() - 1) / page && p < pages; ++p) {
-    access[p] |= kRead;
+  // Every page stays readable, the headers even when a section shares their page: Free reads the
+  // headers and FindExport the export tables, wherever the image puts them, and a section that asks
+  // for no access at all would make that lookup fault.
+  for (std::uint8_t& bits : access) {
+    bits |= kRead;
   }
   for (std::size_t first = 0; first < pages;) {
     std::size_t last = first;

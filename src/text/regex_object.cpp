@@ -167,6 +167,10 @@ std::string TrimLineBreaks(std::string_view text) {
     text.remove_prefix(2);
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
     text.remove_suffix(2);
+  // Without a line break nothing matches, and the replace would only give the text back through its
+  // Unicode form; that costs far less than compiling the pattern, which this runs for every item.
+  if (text.find_first_of("\r\n") == std::string_view::npos)
+    return Utf16ToCp936(Cp936ToUtf16(text));
   RegexObject regex;
   regex.Create("(?:^\\r|\\n$)", text);
   return regex.Replace("");

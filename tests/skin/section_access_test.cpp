@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fixture_host.h"
 #include "image_writer.h"
@@ -72,6 +73,21 @@ TEST(SectionAccess, ASectionThatAsksForAllGetsAll) {
   const auto* base = reinterpret_cast<const std::uint8_t*>(library.ModuleBase());
   EXPECT_EQ(testing::PageAccessAt(base), "r--");
   EXPECT_EQ(testing::PageAccessAt(base + testing::kSectionRva), "rwx");
+  EXPECT_TRUE(library.Free());
+}
+
+TEST(SectionAccess, ASectionThatAsksForNoAccessStaysReadable) {
+  // The sample's section holds the export tables; a page without read access would fault the lookup.
+  testing::SampleImage sample = testing::MakeSampleImage();
+  std::vector<std::uint8_t> image = testing::WriteImage(sample.spec);
+  testing::Put32(image, testing::SectionHeaderOffset(sample.spec) + 36, 0x00000020);  // code, no access
+  MemoryLibrary library;
+  ASSERT_TRUE(
+      library.Load(image, [](const char*, const char*, std::intptr_t) -> std::uintptr_t { return 0x1000; }));
+  const auto* base = reinterpret_cast<const std::uint8_t*>(library.ModuleBase());
+  EXPECT_EQ(testing::PageAccessAt(base + testing::kSectionRva), "r--");
+  EXPECT_EQ(library.FindExport("Exported"), library.ModuleBase() + sample.functionRva);
+  EXPECT_EQ(library.FindExport("1"), library.ModuleBase() + sample.functionRva);
   EXPECT_TRUE(library.Free());
 }
 
