@@ -61,6 +61,7 @@ void CheckNobodyElseReleased(const EpisodeEvidence& e, std::vector<std::string>&
   for (const ClientLife& life : e.lives) {
     lives[life.token] = &life;
   }
+  std::set<std::int64_t> told;
   for (const auto& request : e.log) {
     if (!Is(request.target, "/api/cancel/phone") && !Is(request.target, "/api/black/phone")) {
       continue;
@@ -79,7 +80,7 @@ void CheckNobodyElseReleased(const EpisodeEvidence& e, std::vector<std::string>&
       continue;  // polled by a client that signed in on its own (a start's recovery): not a running one
     }
     const std::uint64_t end = life->second->endKnown ? life->second->endSeq : lastSeq[own->second];
-    if (request.seq < end) {
+    if (request.seq < end && told.insert(order->orderId).second) {
       problems.push_back(Name(*order) + " was " +
                          (Is(request.target, "/api/black/phone") ? "blacklisted" : "released") +
                          " by another client while " + life->second->name + ", which polled it, still ran");

@@ -1,6 +1,7 @@
 // The actions of the model-based run drawn from a seed, the episodes, and the shrinking of every
 // violating sequence to the shortest one that still violates.
 #include <chrono>
+#include <ostream>
 #include <random>
 
 #include "model_world.h"
@@ -138,7 +139,8 @@ Finding Shrink(const ModelConfig& config, std::uint64_t seed, std::vector<Action
         violations = result.violations;
         removed = true;
         if (progress) {
-          *progress << "    seed " << seed << ": still violating with " << actions.size() << " actions\n";
+          *progress << "    seed " << seed << ": still violating with " << actions.size() << " actions"
+                    << std::endl;
         }
       } else {
         at += chunk;
@@ -170,10 +172,14 @@ ModelReport RunModel(const ModelConfig& config, std::uint64_t first, int episode
     ++report.episodes;
     report.actions += result.actions;
     report.orders += result.orders;
+    report.slowRents += result.slowRents;
+    report.listed += result.listed;
     report.seconds += result.seconds;
     if (progress) {
-      *progress << "  seed " << seed << ": " << result.actions << " actions, " << result.orders << " orders, "
-                << result.seconds << " s, " << (result.violations.empty() ? "sound" : "VIOLATED") << "\n";
+      *progress << "  seed " << seed << ": " << result.actions << " actions, " << result.orders << " orders ("
+                << result.slowRents << " rent replies late, " << result.listed
+                << " listed still rented at the end), " << result.seconds << " s, "
+                << (result.violations.empty() ? "sound" : "VIOLATED") << std::endl;
     }
     if (!result.violations.empty()) {
       report.findings.push_back(Shrink(config, seed, drawn, result.violations, shrinkRuns, progress));
@@ -184,7 +190,8 @@ ModelReport RunModel(const ModelConfig& config, std::uint64_t first, int episode
 
 void PrintModelReport(const ModelReport& report, std::ostream& out) {
   out << "model run: " << report.episodes << " episodes, " << report.actions << " actions, " << report.orders
-      << " orders in " << report.seconds << " s";
+      << " orders (" << report.slowRents << " rent replies late, " << report.listed
+      << " listed still rented at the end) in " << report.seconds << " s";
   if (report.seconds > 0) {
     out << " (" << report.episodes / report.seconds << " episodes/s, " << report.actions / report.seconds
         << " actions/s)";

@@ -377,6 +377,10 @@ EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const st
     }
     const EpisodeEvidence evidence = world.Finish();
     result.orders = static_cast<int>(evidence.ledgerListed.size());
+    result.listed = static_cast<int>(evidence.listed.size());
+    for (const auto& request : evidence.log) {
+      result.slowRents += request.target == "/api/get/phone" && request.fault == "stall" ? 1 : 0;
+    }
     result.violations = CheckEpisode(evidence);
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

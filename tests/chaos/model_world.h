@@ -52,6 +52,8 @@ struct ModelConfig {
 struct EpisodeResult {
   std::vector<std::string> violations;  // every broken rule, in words; empty when sound
   int orders = 0;                       // what the service rented
+  int slowRents = 0;                    // rent replies held beyond the in-process time-out
+  int listed = 0;                       // rows "history --rented" listed at the end
   int actions = 0;
   double seconds = 0;
   std::string setupProblem;  // the episode could not run at all (no service, no sign-in)
@@ -72,6 +74,8 @@ struct ModelReport {
   int episodes = 0;
   int actions = 0;
   int orders = 0;
+  int slowRents = 0;
+  int listed = 0;
   double seconds = 0;  // of the episodes as drawn (without the shrinking's re-runs)
   std::vector<std::uint64_t> seeds;
   std::vector<Finding> findings;
