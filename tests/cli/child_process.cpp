@@ -183,6 +183,13 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds limit) 
   }
 }
 
+bool ChildProcess::OutputEnded() {
+  for (int round = 0; round < 64 && (outFd_ >= 0 || errFd_ >= 0); ++round) {
+    Pump(std::chrono::milliseconds(0));
+  }
+  return outFd_ < 0 && errFd_ < 0;
+}
+
 void ChildProcess::Signal(int signalNumber) {
   if (pid_ > 0) {
     ::kill(pid_, signalNumber);

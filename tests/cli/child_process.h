@@ -42,6 +42,9 @@ class ChildProcess {
 
   void Signal(int signalNumber);
 
+  // Reads what is there without waiting; true when both outputs have ended (the program is ending).
+  bool OutputEnded();
+
   // Reads the rest of both outputs and waits for the end; the exit code, or -1 (killed by a signal or
   // still running after `limit`, then killed).
   int Wait(std::chrono::milliseconds limit);

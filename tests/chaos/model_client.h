@@ -1,0 +1,61 @@
+// The model run's in-process client: both panels of the real rental core with the journal in the
+// configuration folder that jiema-cli uses too, signed in with a token of its own.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "journal/journal_session.h"
+#include "rental/journaled_requests.h"
+#include "rental/rental_lifetime.h"
+#include "rental/service_requests.h"
+#include "service/number_api_client.h"
+
+namespace jiema::chaos {
+
+class QuietRentalUi : public RentalUi {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void SetClipboard(const std::string&) override {}
+  bool Confirm(const std::string&) override { return true; }
+};
+
+class ModelClient {
+ public:
+  // Signs in at `base`; Started() tells whether the sign-in and the catalogues worked.
+  ModelClient(const std::string& base, const std::filesystem::path& journalFolder, int timeScale,
+              int pollCount);
+  ~ModelClient();
+  ModelClient(const ModelClient&) = delete;
+  ModelClient& operator=(const ModelClient&) = delete;
+
+  bool Started() const { return started_; }
+  const std::string& Token() const { return token_; }
+
+  void RentPanelOne(int count, int channel);
+  void RentPanelTwo(int count);
+  void ReleaseAll(int panel);
+  void RowCommand(int panel, int row, bool blacklist);
+  void SwitchChannel(int channel);
+  void Specified(const std::string& phone);
+  int Channel() const { return channel_; }
+  // The window's close: panel one's numbers released, panel two's left, the run's clean end journaled.
+  bool Exit();
+
+ private:
+  std::string token_;
+  HttpRoutines routines_;
+  std::unique_ptr<NumberApiClient> api_;
+  std::unique_ptr<ApiNumberRequests> numbers_;
+  std::unique_ptr<journal::JournalSession> journal_;
+  std::unique_ptr<JournaledNumberRequests> journaled_;
+  std::unique_ptr<ApiCatalogueRequests> catalogue_;
+  QuietRentalUi ui_;
+  std::unique_ptr<RentalObjects> objects_;
+  int channel_ = 0;
+  bool started_ = false;
+  bool exited_ = false;
+};
+
+}  // namespace jiema::chaos
