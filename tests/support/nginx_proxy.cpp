@@ -59,9 +59,10 @@ std::string Config(const NginxOptions& options, const fs::path& dir, int port) {
   c << "master_process off;\n"
     << "pid " << d << "/nginx.pid;\n"
     << "error_log " << d << "/error.log info;\n"
-    << "events { worker_connections 64; }\n"
+    << "events { worker_connections " << options.workerConnections << "; }\n"
     << "http {\n"
-    << "  log_format plain '$connection $connection_requests $status \"$request\" \"$request_body\"';\n"
+    << "  log_format plain '$connection $connection_requests $status \"$request\" \"$request_body\" "
+       "$ssl_session_reused';\n"
     << "  access_log " << d << "/access.log plain;\n"
     << "  client_body_temp_path " << d << "/body;\n"
     << "  proxy_temp_path " << d << "/proxy;\n"
@@ -217,7 +218,9 @@ std::vector<NginxLogged> NginxProxy::Logged() const {
     std::string target;
     request >> entry.method >> target;
     entry.path = target.substr(0, target.find('?'));
-    entry.body = line.substr(bodyOpen + 1, line.rfind('"') - bodyOpen - 1);
+    const std::size_t bodyClose = line.rfind('"');
+    entry.body = line.substr(bodyOpen + 1, bodyClose - bodyOpen - 1);
+    entry.resumed = line.find('r', bodyClose) != std::string::npos;
     entry.body = entry.body == "-" ? std::string() : entry.body;
     out.push_back(std::move(entry));
   }

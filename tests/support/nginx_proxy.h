@@ -18,6 +18,7 @@ struct NginxOptions {
   std::string protocols = "TLSv1.2 TLSv1.3";
   int keepaliveRequests = 100;
   std::string keepaliveTimeout = "60s";
+  int workerConnections = 64;  // each request passed on takes two
 };
 
 // A request as nginx logged it.
@@ -28,6 +29,7 @@ struct NginxLogged {
   std::string method;
   std::string path;  // without the query
   std::string body;
+  bool resumed = false;  // its connection's TLS session was resumed
 };
 
 class NginxProxy {
@@ -51,8 +53,8 @@ class NginxProxy {
   // then no longer established); false when that does not happen within `limitMs`.
   bool WaitUntilConnectionsClosed(int limitMs) const;
   // One line per request nginx answered: "<connection serial> <request count on it> <status> <request line>
-  // in quotes> <request body in quotes>" (the body's quotes, backslashes and bytes outside printable
-  // ASCII written as \xHH).
+  // in quotes> <request body in quotes> <r: on a resumed TLS session, .: not>" (the body's quotes,
+  // backslashes and bytes outside printable ASCII written as \xHH).
   std::string AccessLog() const;
   // The same, read into fields.
   std::vector<NginxLogged> Logged() const;
