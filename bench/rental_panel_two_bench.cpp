@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench_service_data.h"
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "data_file.h"
 #include "journal/journal_session.h"
 #include "latency_proxy.h"
 #include "net/http_object_fetch.h"
@@ -118,41 +118,15 @@ void Pin(int cpu) {
   sched_setaffinity(0, sizeof(set), &set);
 }
 
-// The demo data with `stock` numbers in every country of panel two (the demo has 1,600 in all).
-std::string WithCountryStock(const std::string& data, int stock) {
-  std::string out;
-  std::string section;
-  std::size_t from = 0;
-  while (from < data.size()) {
-    std::size_t end = data.find('\n', from);
-    end = end == std::string::npos ? data.size() : end + 1;
-    std::string line = data.substr(from, end - from);
-    from = end;
-    if (line.starts_with("[")) {
-      section = line.substr(0, line.find(']') + 1);
-    } else if (section == "[countries]" && !line.starts_with("#") && line.rfind('|') != std::string::npos) {
-      line = line.substr(0, line.rfind('|')) + "| " + std::to_string(stock) + "\n";
-    }
-    out += line;
-  }
-  return out;
-}
-
 // The child: serves until the parent closes the pipe.
 int RunService(int portPipe, int stopPipe, const std::string& certFile, int delayMs, int numbers) {
   if (std::thread::hardware_concurrency() > 1) {
     Pin(1);
   }
-  // The demo data with stock and a balance for every number.
-  std::string data = WithCountryStock(std::string(jiema::sim::BuiltInDemoData()), numbers);
-  const std::string demo = "demo | demo123 | demo@jiema.test | 100.00";
-  data.replace(data.find(demo), demo.size(), "demo | demo123 | demo@jiema.test | 100000.00");
-  char path[] = "/tmp/rental_bench_dataXXXXXX";
-  const int file = mkstemp(path);
-  if (file < 0 || write(file, data.data(), data.size()) != static_cast<ssize_t>(data.size())) {
+  const std::string path = jiema::bench::PanelTwoDataFile(numbers);
+  if (path.empty()) {
     return 1;
   }
-  close(file);
   jiema::sim::Options options;
   options.dataFile = path;
   options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
@@ -186,7 +160,7 @@ int RunService(int portPipe, int stopPipe, const std::string& certFile, int dela
   std::printf("  numbers the service rented out: %zu\n", simulator.Ledger().size());
   std::fflush(stdout);
   simulator.Stop();
-  unlink(path);
+  unlink(path.c_str());
   return 0;
 }
 

@@ -274,6 +274,14 @@ void PrintFigures(const ChaosFigures& f, std::ostream& out) {
       << "; rows with a code: " << f.rowsWithCode << " (" << f.rowsWithCodeOnly
       << " of them without SMS text: reply cut after the code)"
       << "\n";
+  if (f.frontRequests > 0) {
+    out << "  nginx: " << f.frontRequests << " requests on " << f.frontConnections << " connections ("
+        << static_cast<double>(f.frontRequests) / f.frontConnections << " a connection); statuses";
+    for (const auto& [status, count] : f.frontStatuses) {
+      out << " " << status << " x" << count;
+    }
+    out << "\n";
+  }
   for (const std::string& p : f.problems) {
     out << "  PROBLEM: " << p << "\n";
   }

@@ -13,7 +13,7 @@ bool Has(std::string_view text, std::string_view utf8) {
 
 }  // namespace
 
-void RecordingRequests::Observe(Kind kind, std::string_view, const std::string& reply) {
+void RecordingRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
   switch (kind) {
     case Kind::kGetPhone: {
       std::lock_guard lock(mutex_);
@@ -26,6 +26,7 @@ void RecordingRequests::Observe(Kind kind, std::string_view, const std::string& 
     case Kind::kGetMessage: {
       std::lock_guard lock(mutex_);
       ++pollCalls_;
+      ++pollsByPhone_[std::string(phone)];
       return;
     }
     case Kind::kCancelPhone:
@@ -47,6 +48,11 @@ int RecordingRequests::PollCalls() const {
 std::set<std::string> RecordingRequests::RentedOrderIds() const {
   std::lock_guard lock(mutex_);
   return rentedOrderIds_;
+}
+
+std::map<std::string, int> RecordingRequests::PollsByPhone() const {
+  std::lock_guard lock(mutex_);
+  return pollsByPhone_;
 }
 
 void ReleaseLog::ReleaseEnded(const ReleaseResult& result) {

@@ -1,6 +1,7 @@
 // The number requests of the chaos run: the real client, with every call and its reply recorded.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +32,8 @@ class RecordingRequests : public ObservedNumberRequests {
   int PollCalls() const;
   // Order ids the client read from successful rent replies.
   std::set<std::string> RentedOrderIds() const;
+  // The polls made of each number, by the phone as the client sent it.
+  std::map<std::string, int> PollsByPhone() const;
 
  private:
   void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
@@ -38,6 +41,7 @@ class RecordingRequests : public ObservedNumberRequests {
   mutable std::mutex mutex_;
   int rentCalls_ = 0;
   int pollCalls_ = 0;
+  std::map<std::string, int> pollsByPhone_;
   std::set<std::string> rentedOrderIds_;
 };
 

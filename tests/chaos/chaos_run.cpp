@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "chaos_check.h"
+#include "chaos_nginx.h"
 #include "chaos_requests.h"
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
@@ -233,7 +234,7 @@ bool StartService(const ChaosConfig& config, sim::Simulator& simulator) {
   options.sms.maxMs = config.smsMaxMs;
   options.faults = Faults(config);
   options.requestLogLimit = 1000000;
-  options.https = config.https;
+  options.https = config.https && !config.nginx;
   // Kept connections: enough workers for every one the client may hold, and an idle time-out
   // longer than the client's reuse window, as common servers have.
   options.threads = 256;
@@ -241,7 +242,7 @@ bool StartService(const ChaosConfig& config, sim::Simulator& simulator) {
   if (!simulator.Start(options)) {
     return false;
   }
-  if (config.https) {
+  if (options.https) {
     const auto pem =
         std::filesystem::temp_directory_path() / ("jiema-chaos-ca-" + std::to_string(::getpid()) + ".pem");
     std::ofstream(pem, std::ios::binary) << simulator.CertificatePem();
@@ -262,8 +263,15 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
     figures.problems.push_back("the simulated service did not start: " + simulator.LastError());
     return figures;
   }
-  const std::string base = config.https ? "https://127.0.0.1:" + std::to_string(simulator.HttpsPort())
-                                        : "http://127.0.0.1:" + std::to_string(simulator.Port());
+  test::NginxProxy front;
+  std::string frontError;
+  if (config.nginx && !StartFront(config, simulator.Port(), front, frontError)) {
+    figures.problems.push_back("nginx did not start: " + frontError);
+    return figures;
+  }
+  const std::string base = config.nginx   ? front.BaseUrl()
+                           : config.https ? "https://127.0.0.1:" + std::to_string(simulator.HttpsPort())
+                                          : "http://127.0.0.1:" + std::to_string(simulator.Port());
   std::string token;
   // Logins are not faulted; a few attempts ride out nothing but a loaded machine.
   for (int attempt = 0; attempt < 3 && token.empty(); ++attempt) {
@@ -343,6 +351,12 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   figures.rentRequests = requests.RentCalls();
   figures.pollRequests = requests.PollCalls();
   CheckLedger(simulator.Ledger(), simulator.RequestLog(), requests, rig->releases, seen, figures);
+  if (config.nginx) {
+    // nginx logs a request when it is done with it; it is done with all once it has closed every
+    // connection (the idle ones after its keepalive time-out).
+    (void)front.WaitUntilConnectionsClosed(10000);
+    CheckFrontLog(front.Logged(), simulator.RequestLog(), requests, figures);
+  }
   if (closed) {
     rig->releases.Forward(nullptr);
     journal->EndRun();  // the clean exit, as the window records it

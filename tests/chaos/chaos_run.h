@@ -21,6 +21,11 @@ struct ChaosConfig {
   int maxRunning = 40;      // the simulated user waits while this many tasks run
   std::string dataFile;     // the service's data (empty: the demo data with a rich demo account)
   bool https = true;        // through the service's HTTPS port, its certificate trusted
+  // Behind nginx: TLS ends there, and nginx passes each request to the service's plain HTTP port. It
+  // closes a kept connection after `frontKeepaliveRequests` requests or when idle this long.
+  bool nginx = false;
+  int frontKeepaliveRequests = 3;
+  std::string frontKeepaliveTimeout = "1s";
 };
 
 // A number the service left rented at the end, with the reason the run allows it (empty: none).
@@ -57,6 +62,10 @@ struct ChaosFigures {
   int releasesGaveUp = 0;          //   releases no attempt of which was answered
   int rowsWithCode = 0;
   int rowsWithCodeOnly = 0;
+  // Behind nginx: the requests it logged, the connections they came on, and its statuses.
+  int frontRequests = 0;
+  int frontConnections = 0;
+  std::vector<std::pair<int, int>> frontStatuses;
   std::vector<std::string> problems;  // every broken rule, in words; empty when the run is sound
 };
 

@@ -59,24 +59,37 @@ class BehindNginx : public ::testing::Test {
 
 // A request that may not be repeated (a POST) must still reach the server when the connection it
 // would have used was closed by the server while idle (a TLS close_notify waiting on it), or after
-// the server's last request on it: the client notices before sending and opens a fresh one.
+// the server's last request on it: the client notices before sending and opens a fresh one. Idle
+// time-outs shorter than the client's reuse window, both under a number's 3 s poll wait.
 TEST_F(BehindNginx, RequestsAfterTheServerClosedTheConnectionAllArrive) {
-  StartProxy({.keepaliveRequests = 3, .keepaliveTimeout = "1s"});
-  int sent = 0;
-  for (int round = 0; round < 4; ++round) {
-    for (int i = 0; i < 4; ++i) {  // the fourth goes past the server's three requests a connection
-      const bool byObject = (round + i) % 2 == 1;
-      const auto [reply, status] = Post(byObject, "n=" + std::to_string(sent));
-      EXPECT_EQ(reply, "ok") << "request " << sent << (byObject ? " (object)" : " (fetch)");
-      EXPECT_EQ(status, 200) << "request " << sent;
-      ++sent;
+  for (const char* keepaliveTimeout : {"1s", "2s"}) {
+    SCOPED_TRACE(std::string("keepalive_timeout ") + keepaliveTimeout);
+    upstream = std::make_unique<CaptureServer>();
+    StartProxy({.keepaliveRequests = 3, .keepaliveTimeout = keepaliveTimeout});
+    int sent = 0;
+    for (int round = 0; round < 4; ++round) {
+      for (int i = 0; i < 4; ++i) {  // the fourth goes past the server's three requests a connection
+        const bool byObject = (round + i) % 2 == 1;
+        const auto [reply, status] = Post(byObject, "n=" + std::to_string(sent));
+        EXPECT_EQ(reply, "ok") << "request " << sent << (byObject ? " (object)" : " (fetch)");
+        EXPECT_EQ(status, 200) << "request " << sent;
+        ++sent;
+      }
+      ASSERT_TRUE(proxy.WaitUntilConnectionsClosed(10000)) << "nginx kept its idle connections open";
     }
-    ASSERT_TRUE(proxy.WaitUntilConnectionsClosed(10000)) << "nginx kept its idle connections open";
-  }
-  const auto requests = upstream->Requests();
-  ASSERT_EQ(requests.size(), static_cast<std::size_t>(sent));
-  for (int i = 0; i < sent; ++i) {
-    EXPECT_EQ(requests[static_cast<std::size_t>(i)].body, "n=" + std::to_string(i));  // each once, in order
+    const auto requests = upstream->Requests();
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(sent));
+    for (int i = 0; i < sent; ++i) {
+      EXPECT_EQ(requests[static_cast<std::size_t>(i)].body, "n=" + std::to_string(i));  // each once, in order
+    }
+    // nginx too took each request once, and answered it.
+    const auto logged = proxy.Logged();
+    ASSERT_EQ(logged.size(), static_cast<std::size_t>(sent));
+    for (int i = 0; i < sent; ++i) {
+      const NginxLogged& entry = logged[static_cast<std::size_t>(i)];
+      EXPECT_EQ(entry.body, "n=" + std::to_string(i));
+      EXPECT_EQ(entry.status, 200);
+    }
   }
 }
 

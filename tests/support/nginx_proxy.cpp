@@ -59,9 +59,10 @@ std::string Config(const NginxOptions& options, const fs::path& dir, int port) {
   c << "master_process off;\n"
     << "pid " << d << "/nginx.pid;\n"
     << "error_log " << d << "/error.log info;\n"
-    << "events { worker_connections 64; }\n"
+    << "events { worker_connections " << options.workerConnections << "; }\n"
     << "http {\n"
-    << "  log_format plain '$connection $connection_requests $status \"$request\"';\n"
+    << "  log_format plain '$connection $connection_requests $status \"$request\" \"$request_body\" "
+       "$ssl_session_reused';\n"
     << "  access_log " << d << "/access.log plain;\n"
     << "  client_body_temp_path " << d << "/body;\n"
     << "  proxy_temp_path " << d << "/proxy;\n"
@@ -196,6 +197,34 @@ bool NginxProxy::WaitUntilConnectionsClosed(int limitMs) const {
 
 std::string NginxProxy::AccessLog() const {
   return directory_.empty() ? std::string() : ReadAll(fs::path(directory_) / "access.log");
+}
+
+std::vector<NginxLogged> NginxProxy::Logged() const {
+  std::vector<NginxLogged> out;
+  std::istringstream lines(AccessLog());
+  std::string line;
+  while (std::getline(lines, line)) {
+    NginxLogged entry;
+    std::istringstream fields(line);
+    std::string requestLine;
+    fields >> entry.connection >> entry.onConnection >> entry.status >> std::ws;
+    const std::size_t open = line.find('"');
+    const std::size_t close = line.find('"', open + 1);
+    const std::size_t bodyOpen = line.find('"', close + 1);
+    if (!fields || open == std::string::npos || close == std::string::npos || bodyOpen == std::string::npos) {
+      continue;
+    }
+    std::istringstream request(line.substr(open + 1, close - open - 1));
+    std::string target;
+    request >> entry.method >> target;
+    entry.path = target.substr(0, target.find('?'));
+    const std::size_t bodyClose = line.rfind('"');
+    entry.body = line.substr(bodyOpen + 1, bodyClose - bodyOpen - 1);
+    entry.resumed = line.find('r', bodyClose) != std::string::npos;
+    entry.body = entry.body == "-" ? std::string() : entry.body;
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
 }  // namespace jiema::test

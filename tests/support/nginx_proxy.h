@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace jiema::test {
 
@@ -17,6 +18,18 @@ struct NginxOptions {
   std::string protocols = "TLSv1.2 TLSv1.3";
   int keepaliveRequests = 100;
   std::string keepaliveTimeout = "60s";
+  int workerConnections = 64;  // each request passed on takes two
+};
+
+// A request as nginx logged it.
+struct NginxLogged {
+  long connection = 0;   // nginx's serial number of the connection it came on
+  int onConnection = 0;  // 1 for the first request on its connection
+  int status = 0;        // 499: the client closed the connection before the reply
+  std::string method;
+  std::string path;  // without the query
+  std::string body;
+  bool resumed = false;  // its connection's TLS session was resumed
 };
 
 class NginxProxy {
@@ -39,8 +52,12 @@ class NginxProxy {
   // Waits until nginx has closed every connection a client keeps open to it (the client's side is
   // then no longer established); false when that does not happen within `limitMs`.
   bool WaitUntilConnectionsClosed(int limitMs) const;
-  // One line per request nginx answered: "<connection serial> <request count on it> <status> <request line>".
+  // One line per request nginx answered: "<connection serial> <request count on it> <status> <request line>
+  // in quotes> <request body in quotes> <r: on a resumed TLS session, .: not>" (the body's quotes,
+  // backslashes and bytes outside printable ASCII written as \xHH).
   std::string AccessLog() const;
+  // The same, read into fields.
+  std::vector<NginxLogged> Logged() const;
 
  private:
   std::string directory_;
