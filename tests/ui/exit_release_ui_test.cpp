@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 
+#include "rental/number_list_model.h"
 #include "rental/release_progress.h"
 #include "ui/main_binding.h"
 #include "ui/number_list_view.h"
@@ -78,6 +79,52 @@ TEST_F(ExitReleaseUiTest, GivingUpTheReleaseAtTheEndEndsTheProgram) {
         return main == nullptr || wxPendingDelete.Member(main);
       },
       std::chrono::seconds(60)));
+}
+
+// The window is closed while the specified-number run waits for its rent on the window thread: the
+// number that comes back then is given back, and the program ends cleanly.
+TEST_F(ExitReleaseUiTest, ClosingDuringTheSpecifiedNumberRunGivesItsNumberBack) {
+  sim.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
+  ASSERT_TRUE(StartAndLogin());
+  ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
+  // A number the service has: rented once and given back.
+  Click(Control<wxButton>("按钮取号"));
+  NumberListView* list = Control<NumberListView>("超级列表框");
+  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RentedCount() == 1; }));
+  const std::string phone = program->objects().models().one.list.Cell(0, kColumnPhone);  // digits
+  ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮释放")));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 0; }));
+
+  Type(Control<wxTextCtrl>("编辑框指定号码"), phone);
+  sim::FaultRule slowRent;
+  slowRent.path = "/api/get/phone";
+  slowRent.kind = sim::FaultKind::kStall;
+  slowRent.rate = 1.0;
+  slowRent.ms = 1500;
+  sim.SetFaults({slowRent});
+  bool closeRefused = false;
+  bool rentUnderWay = false;
+  wxTheApp->CallAfter([&] {  // handled while the rent is under way
+    rentUnderWay =
+        program->objects().models().one.list.Cell(0, kColumnState) == ToLocal(Utf8("等待服务回复…"));
+    closeRefused = !Main().Close();
+  });
+  Click(Control<wxButton>("按钮获取指定号码"));  // returns when the run ends
+  EXPECT_TRUE(rentUnderWay);
+  EXPECT_TRUE(closeRefused);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        MainWindow* main = program->mainWindow();
+        return main == nullptr || wxPendingDelete.Member(main);
+      },
+      std::chrono::seconds(60)));
+  program.reset();
+  const std::vector<sim::OrderRecord> orders = sim.Ledger();
+  ASSERT_EQ(orders.size(), 2u);
+  for (const sim::OrderRecord& order : orders) {
+    EXPECT_EQ(order.phone, phone);
+    EXPECT_EQ(order.state, sim::OrderState::kReleased) << order.orderId;
+  }
 }
 
 }  // namespace
