@@ -61,6 +61,10 @@ class JournalSession {
   // The clean end of the run: what is still rented was left so on purpose. Does nothing without a run;
   // written at the latest when the session is destroyed.
   void EndRun();
+  // The user gave up waiting for the releases at the program's end: returns once everything reported
+  // so far is written, and leaves the run open, so that the next start gives back what it still holds.
+  // The process is to end right after, without destroying the session.
+  void Abandon() { writer_->Flush(); }
 
   // The rentals matching `filter`, newest first (read beside the writer; never waits for it). With
   // `filter.stillRented`, the runs whose client still runs are found first (this process's among them).

@@ -79,6 +79,13 @@ int NumberListModel::RowCount() const {
   return static_cast<int>(rows_.size());
 }
 
+int NumberListModel::RentedCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& row) {
+    return row.rental && !row.cells[kColumnPhone].empty();
+  }));
+}
+
 std::string NumberListModel::Cell(int position, int column) const {
   std::lock_guard lock(mutex_);
   if (position < 0 || position >= static_cast<int>(rows_.size()) || column < 0 ||

@@ -80,6 +80,8 @@ class NumberListModel {
 
   std::uint64_t ListId() const;
   int RowCount() const;
+  // The rows holding a number that is rented and not yet given back (what a release-all sends).
+  int RentedCount() const;
   // A cell by position; empty for a position or column that does not exist.
   std::string Cell(int position, int column) const;
   // Deletes every row and returns the deleted rows, with the rentals they still held; the list takes a new

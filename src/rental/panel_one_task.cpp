@@ -93,7 +93,8 @@ void RunCycle(RentalContext& context, bool specified) {
     }
     return;
   }
-  if (!task_steps::HoldRentedNumber(context, list, row, phone,
+  // The specified-number run polls once after a stop, as it always did; a counted task does not.
+  if (!task_steps::HoldRentedNumber(context, Panel::kOne, !specified, list, row, phone,
                                     RowRental{project.projectId, atRent.channel->selector})) {
     return;
   }
@@ -121,6 +122,9 @@ void RunPanelOneTask(RentalContext& context) {
   context.run.StartedTaskCount(Panel::kOne).fetch_add(1);
   if (context.threads.Closing()) {
     return;  // the window is closing: rent nothing more
+  }
+  if (context.run.StopFlag(Panel::kOne).load() == 1) {
+    return;  // a release-all stopped the run before this task began (a closing pool runs what it holds)
   }
   RunCycle(context, false);
 }

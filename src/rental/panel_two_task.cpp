@@ -32,6 +32,9 @@ void PanelTwoTask(RentalContext& context) {
   if (context.threads.Closing()) {
     return;  // the window is closing: rent nothing more
   }
+  if (context.run.StopFlag(Panel::kTwo).load() == 1) {
+    return;  // the panel's release-all came before this task began: its number would be left rented
+  }
 
   std::string projectId;
   std::string phone;
@@ -68,7 +71,8 @@ void PanelTwoTask(RentalContext& context) {
     }
     return;
   }
-  if (!task_steps::HoldRentedNumber(context, list, row, phone, RowRental{projectId, kPanelTwoSelector})) {
+  if (!task_steps::HoldRentedNumber(context, Panel::kTwo, true, list, row, phone,
+                                    RowRental{projectId, kPanelTwoSelector})) {
     return;
   }
 
@@ -95,6 +99,9 @@ void OnPanelTwoGetNumbers(RentalContext& context) {
 void StartPanelTwoTasks(RentalContext& context, int wanted) {
   context.run.StopFlag(Panel::kTwo).store(0);
   for (int started = 0; started < wanted; ++started) {
+    if (context.run.StopFlag(Panel::kTwo).load() == 1) {
+      return;  // the panel's release-all came while the tasks were being started
+    }
     if (!context.threads.Start([&context] { PanelTwoTask(context); })) {
       // The tasks already started keep running; the rest of the count is not started.
       context.ui.ShowMessage(JIEMA_TEXT("系统无法再创建线程：取号数量 ") + std::to_string(wanted) +

@@ -46,11 +46,18 @@ std::vector<ReleaseOrder> OrdersOf(RentalContext& context, Panel panel,
   return orders;
 }
 
-void SendReleases(RentalContext& context, const std::vector<ReleaseOrder>& orders) {
+void SendReleases(RentalContext& context, const std::vector<ReleaseOrder>& orders,
+                  ReleaseProgress* progress) {
+  if (progress != nullptr) {
+    progress->SetTotal(static_cast<int>(orders.size()));
+  }
   std::atomic<std::size_t> next{0};
-  const auto send = [&context, &orders, &next] {
+  const auto send = [&context, &orders, &next, progress] {
     for (std::size_t i = next.fetch_add(1); i < orders.size(); i = next.fetch_add(1)) {
       context.releases.Release(orders[i]);
+      if (progress != nullptr) {
+        progress->CountOne();
+      }
     }
   };
   std::vector<std::thread> helpers;
@@ -71,7 +78,7 @@ void SendReleases(RentalContext& context, const std::vector<ReleaseOrder>& order
 
 }  // namespace
 
-void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason) {
+void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason, ReleaseProgress* progress) {
   NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
   context.run.StopFlag(panel).store(1);
   const std::uint64_t emptied = list.ListId();
@@ -79,7 +86,7 @@ void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason) {
   // its row gone and its number already in this release (or gives back itself what this one missed).
   const std::vector<NumberListModel::Row> deleted = list.DeleteAll();
   context.run.pendingRowCommand.Forget(emptied);
-  SendReleases(context, OrdersOf(context, panel, deleted, reason));
+  SendReleases(context, OrdersOf(context, panel, deleted, reason), progress);
 }
 
 void OnReleaseAll(RentalContext& context, Panel panel) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rental/release_progress.h"
 #include "rental/release_retry.h"
 #include "rental/rental_context.h"
 #include "rental/row_commands.h"
@@ -10,8 +11,10 @@ namespace jiema {
 // each, under the project and platform it was rented under (in row order; a long list several at a
 // time). Rows without a number, of failed rents and of numbers already given back send nothing.
 // Unanswered releases are retried off the calling thread. `reason` tells the release's listener why
-// (the button, or the program's end).
-void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason = ReleaseReason::kReleaseAll);
+// (the button, or the program's end). `progress`, when given, is told the count of releases and each one
+// whose first request has returned.
+void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason = ReleaseReason::kReleaseAll,
+                    ReleaseProgress* progress = nullptr);
 
 // The "全部释放" buttons: panel one's also stops (and closes) its pool on a plain thread; then the
 // panel's list is released. Each stops only its own panel's tasks.

@@ -21,11 +21,14 @@ void SettleReleases(RentalContext& context, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-bool CloseRental(RentalContext& context, std::chrono::milliseconds limit) {
+bool CloseRental(RentalContext& context, std::chrono::milliseconds limit, ReleaseProgress* progress) {
   context.threads.BeginShutdown();
+  if (progress != nullptr) {
+    progress->SetTotal(context.models.one.list.RentedCount());  // the tasks' ends may still add to it
+  }
   const bool ended = context.threads.WaitAllEnded(limit);
   // Every panel-one task has ended, so the list holds every number panel one rented.
-  ReleaseAllRows(context, Panel::kOne, ReleaseReason::kExit);
+  ReleaseAllRows(context, Panel::kOne, ReleaseReason::kExit, progress);
   const bool finished = FinishPanelOneRun(context, limit);
   SettleReleases(context, limit);
   return finished && ended;

@@ -6,6 +6,7 @@
 
 #include "rental/catalogue.h"
 #include "rental/panel_models.h"
+#include "rental/release_progress.h"
 #include "rental/release_retry.h"
 #include "rental/rental_context.h"
 #include "rental/run_state.h"
@@ -19,7 +20,10 @@ namespace jiema {
 // of releases the service has not answered (those still waiting are given up and told as such).
 // After it returns no task of the rental workflows runs any more, and the objects of `context` may be
 // destroyed. False when some task did not end within `limit` (its objects must then be left alive).
-bool CloseRental(RentalContext& context, std::chrono::milliseconds limit = std::chrono::seconds(60));
+// `progress`, when given, is told how many of panel one's numbers are given back and how many are done
+// (ReleaseAllRows), for a window that shows it while this runs on another thread.
+bool CloseRental(RentalContext& context, std::chrono::milliseconds limit = std::chrono::seconds(60),
+                 ReleaseProgress* progress = nullptr);
 
 // Ends every task (the stop of the worker threads, the monitor and panel one's pool) without giving
 // any number back, then waits for the retries of earlier releases as CloseRental does. False when some

@@ -59,12 +59,16 @@ std::string RentFailureText(std::string_view reply) {
   return message.empty() ? JIEMA_TEXT("取号失败") : message;
 }
 
-bool HoldRentedNumber(RentalContext& context, NumberListModel& list, const RowHandle& row,
-                      const std::string& phone, const RowRental& rental) {
+bool HoldRentedNumber(RentalContext& context, Panel panel, bool stopEndsIt, NumberListModel& list,
+                      const RowHandle& row, const std::string& phone, const RowRental& rental) {
   RowRental giveBack = rental;
   ReleaseReason reason = ReleaseReason::kReleaseAll;
   if (list.SetRental(row, rental)) {
-    if (!context.threads.Closing()) {
+    const bool closing = context.threads.Closing();
+    // The row went into the list a release-all left (the stop came between the task's start and its
+    // row): the task would end at its first wait without giving the number back.
+    const bool stopped = stopEndsIt && context.run.StopFlag(panel).load() == 1;
+    if (!closing && !stopped) {
       return true;
     }
     std::optional<RowRental> taken = list.TakeRental(row);
@@ -72,7 +76,11 @@ bool HoldRentedNumber(RentalContext& context, NumberListModel& list, const RowHa
       return false;  // a release-all took it meanwhile and gives it back
     }
     giveBack = std::move(*taken);
-    reason = ReleaseReason::kExit;
+    if (closing) {
+      reason = ReleaseReason::kExit;
+    } else {
+      list.SetCell(row, kColumnState, JIEMA_TEXT("释放成功"));
+    }
   } else if (context.threads.Closing()) {
     reason = ReleaseReason::kExit;
   }

@@ -29,10 +29,11 @@ std::string RentFailureText(std::string_view reply);
 
 // The service rented the row's number under `rental`: marks it on the row, so that exactly one of the
 // time-out, a row command or a release-all gives it back. When no task will poll it any more (a
-// release-all emptied the row's list while the rent was under way, or the program is ending) it is
-// given back at once. True when the task polls the number.
-bool HoldRentedNumber(RentalContext& context, NumberListModel& list, const RowHandle& row,
-                      const std::string& phone, const RowRental& rental);
+// release-all emptied the row's list while the rent was under way, the program is ending, or, with
+// `stopEndsIt`, `panel` was stopped since the task began) it is given back at once. True when the task
+// polls the number.
+bool HoldRentedNumber(RentalContext& context, Panel panel, bool stopEndsIt, NumberListModel& list,
+                      const RowHandle& row, const std::string& phone, const RowRental& rental);
 
 // Takes a pending row command addressed to `row`; on success writes "释放成功" or "拉黑成功" into the
 // row's state and returns the command text.

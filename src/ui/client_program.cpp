@@ -50,6 +50,10 @@ bool ClientProgram::Start() {
   main_->SetAttention(options_.hooks.isActive, options_.hooks.askAttention);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
   binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
+  binding_->SetExitAbandon([this] {
+    objects_->journal().Abandon();
+    port_.EndProgram(0);
+  });
   AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage,
                  {&objects_->numbers(), [this] { return Cp936ToUtf8(app_->session().email()); }});
 

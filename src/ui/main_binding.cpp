@@ -9,7 +9,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "rental/catalogue_search.h"
@@ -61,7 +60,6 @@ MainBinding::~MainBinding() {
   *live_ = false;
   *exists_ = false;
   timer_.Stop();
-  pulse_.Stop();
   if (exitRelease_.joinable()) {
     exitRelease_.join();
   }
@@ -293,18 +291,18 @@ void MainBinding::BeginExitRelease() {
   releasing_ = true;
   *live_ = false;
   timer_.Stop();
-  // No cancel button and no close box: the release cannot be cut short into numbers left rented.
-  progress_ = new wxProgressDialog(Utf8("信息："), Utf8("正在释放号码…"), 100, &window_, wxPD_APP_MODAL);
-  pulse_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (progress_ != nullptr) {
-      progress_->Pulse();
+  // "放弃" ends the program where it stands: the releases in flight are left to the journal, which the
+  // next start's recovery reads. Until then no other window takes input.
+  exitProgress_.SetTotal(rental_.models.one.list.RentedCount());  // what it shows first
+  progress_ = new ReleaseProgressDialog(&window_, exitProgress_, [this] {
+    if (abandon_) {
+      abandon_();
     }
   });
-  pulse_.Start(kRefreshMs * 2);
   RentalContext& rental = rental_;
   try {
     exitRelease_ = std::thread([&rental, exists = exists_, this] {
-      CloseRental(rental);
+      CloseRental(rental, std::chrono::seconds(60), &exitProgress_);
       if (wxTheApp != nullptr) {
         wxTheApp->CallAfter([exists, this] {
           if (*exists) {
@@ -314,7 +312,7 @@ void MainBinding::BeginExitRelease() {
       }
     });
   } catch (const std::system_error&) {
-    CloseRental(rental_);
+    CloseRental(rental_, std::chrono::seconds(60), &exitProgress_);
     EndExitRelease();
   }
 }
@@ -324,7 +322,6 @@ void MainBinding::EndExitRelease() {
     exitRelease_.join();
   }
   releasing_ = false;
-  pulse_.Stop();
   if (progress_ != nullptr) {
     progress_->Destroy();
     progress_ = nullptr;

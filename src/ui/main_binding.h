@@ -12,12 +12,12 @@
 
 #include <wx/timer.h>
 
-class wxProgressDialog;
-
 #include "app/balance_and_recharge.h"
+#include "rental/release_progress.h"
 #include "rental/rental_context.h"
 #include "rental/row_command_queue.h"
 #include "ui/main_window.h"
+#include "ui/release_progress_dialog.h"
 
 namespace jiema::ui {
 
@@ -43,6 +43,12 @@ class MainBinding {
   // True while the numbers are being given back after the user closed the window.
   bool releasingAtExit() const { return releasing_; }
 
+  // What "放弃" in the window of the release at exit does: end the program at once, leaving what is not
+  // given back yet to the journal and the next start. Without it the button does nothing.
+  void SetExitAbandon(std::function<void()> abandon) { abandon_ = std::move(abandon); }
+  // The window of the release at exit while it stands (nullptr otherwise).
+  ReleaseProgressDialog* exitProgressDialog() const { return progress_; }
+
  private:
   void BindButtons();
   void BindInputs();
@@ -53,8 +59,8 @@ class MainBinding {
   void RunMenuCommand(int index);
   // Runs `command` on a worker of the rental run with `control` (when given) greyed out until it ends.
   void RunOffWindow(wxWindow* control, std::function<void()> command);
-  // The user closed the window: a progress box while a worker ends the run and gives panel one's
-  // numbers back; the window goes when that has ended.
+  // The user closed the window: a progress window while a worker ends the run and gives panel one's
+  // numbers back; the window goes when that has ended, or the program when the user gives up.
   void BeginExitRelease();
   void EndExitRelease();
 
@@ -86,8 +92,9 @@ class MainBinding {
   bool releasing_ = false;
   std::shared_ptr<bool> live_ = std::make_shared<bool>(true);    // input handled
   std::shared_ptr<bool> exists_ = std::make_shared<bool>(true);  // the binding itself
-  wxTimer pulse_;
-  wxProgressDialog* progress_ = nullptr;
+  std::function<void()> abandon_;
+  ReleaseProgress exitProgress_;  // written by the release at exit, shown by progress_
+  ReleaseProgressDialog* progress_ = nullptr;
   std::thread exitRelease_;
 };
 

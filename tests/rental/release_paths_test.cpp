@@ -289,5 +289,58 @@ TEST_F(PanelRunsTest, RentedNumberThePanelCannotPollIsReleasedAtOnce) {
   EXPECT_EQ(rig.run.failureCount.load(), 0);
 }
 
+// A panel's release-all comes before some of its tasks begin (a closing pool still runs the tasks it
+// holds; panel two's are started one by one): those rent nothing, so nothing is left rented behind the
+// stop.
+TEST_F(SlowPollTest, TasksBegunAfterTheirPanelsStopRentNothing) {
+  rig.models.one.platform.Select(2);
+  rig.run.StopFlag(Panel::kOne).store(1);
+  RunPanelOneTask(rig.context);
+  rig.models.tab.SetCurrent(kTabPanelTwo);
+  rig.run.StopFlag(Panel::kTwo).store(1);
+  PanelTwoTask(rig.context);
+  EXPECT_TRUE(numbers.Calls("GetPhone").empty());
+  EXPECT_EQ(One().RowCount(), 0);
+  EXPECT_EQ(Two().RowCount(), 0);
+}
+
+// The stop comes after a counted task began but before its row went into the list (the row lands in
+// the list the release-all left): its number is given back as soon as it comes, never polled.
+TEST_F(SlowPollTest, RentOfATaskStoppedBeforeItsRowIsGivenBackAtOnce) {
+  for (const bool panelTwo : {false, true}) {
+    SCOPED_TRACE(panelTwo ? "panel two" : "panel one");
+    FakeNumbers slow;
+    FakeCatalogue catalogueHere;
+    RentalRig here(slow, catalogueHere, 30);
+    slow.awaiter = &here.awaiter;
+    here.catalogues.panelOne.Replace({{"P1", "C1"}}, {L("微信--1.5\r\n")}, 0);
+    here.catalogues.panelTwo.Replace({{"7"}}, {L("抖音--0.8\r\n")}, 0);
+    here.models.one.platform.Select(2);
+    Gate gate;
+    slow.rentAnswering = [&gate] { gate.Pass(); };
+    const Panel panel = panelTwo ? Panel::kTwo : Panel::kOne;
+    NumberListModel& list = panelTwo ? here.models.two.list : here.models.one.list;
+    if (panelTwo) {
+      here.models.tab.SetCurrent(kTabPanelTwo);
+      OnPanelTwoGetNumbers(here.context);
+    } else {
+      OnPanelOneGetNumbers(here.context);
+    }
+    ASSERT_TRUE(here.awaiter.Until([&] { return slow.Calls("GetPhone").size() == 1; }));
+    here.run.StopFlag(panel).store(1);
+    gate.Open();
+    ASSERT_TRUE(here.threads.WaitAllEnded(std::chrono::seconds(20)));
+    const auto cancel = slow.Calls("CancelPhone");
+    ASSERT_EQ(cancel.size(), 1u);
+    EXPECT_EQ(cancel[0].phone, panelTwo ? "+15550001001" : "13800001001");
+    EXPECT_EQ(cancel[0].selector, panelTwo ? 3 : 1);
+    EXPECT_TRUE(slow.Calls("GetMessage").empty());
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.Cell(0, kColumnPhone), cancel[0].phone);
+    EXPECT_EQ(list.Cell(0, kColumnState), L("释放成功"));
+    EXPECT_EQ(list.RentedCount(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace jiema::testing

@@ -1,0 +1,147 @@
+// The user gives up the release at the program's end while the service holds the releases: the journal
+// keeps what the releases that were answered did, and the next start gives back every other number of
+// the run, those whose release was under way and those never sent.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "journal/journal_session.h"
+#include "journal_fixture.h"
+#include "rental/journaled_requests.h"
+#include "rental/release_progress.h"
+#include "rental/rental_lifetime.h"
+#include "text/cp936.h"
+
+namespace jiema::testing {
+namespace {
+
+constexpr int kLive = 20;
+constexpr int kAnswered = 5;  // then the service answers no release any more
+constexpr int kUnderWay = 8;  // the releases of one release-all that go out at once
+
+// A service that answers the first kAnswered releases and holds every later one for good.
+class HoldingService : public NumberRequests {
+ public:
+  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
+                       std::string_view) override {
+    return {};
+  }
+  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
+                         std::string_view) override {
+    return {};
+  }
+  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
+    return CancelPhoneWithStatus(projectId, phone, selector).text;
+  }
+  StatusReply CancelPhoneWithStatus(std::string_view, std::string_view, int) override {
+    std::unique_lock lock(mutex_);
+    const int call = ++calls_;
+    changed_.notify_all();
+    if (call <= kAnswered) {
+      return {200, Utf8ToCp936(R"({"code":200,"message":"释放成功"})")};
+    }
+    changed_.wait(lock, [] { return false; });
+    return {};
+  }
+  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
+
+  void WaitForCalls(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return calls_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int calls_ = 0;
+};
+
+class NoCatalogues : public CatalogueRequests {
+ public:
+  std::string ProjectList(int, std::string_view) override { return {}; }
+  std::string CountryList(std::string_view) override { return {}; }
+};
+
+class SilentUi : public RentalUi {
+ public:
+  void ShowMessage(const std::string&) override {}
+  bool Confirm(const std::string&) override { return true; }
+  void SetClipboard(const std::string&) override {}
+};
+
+std::string PhoneOf(int i) {
+  return std::to_string(8613900000000LL + i);
+}
+
+// The child: panel one holds kLive numbers, the window closes, and once the answered releases are back
+// and the held ones under way the user gives up; the process ends there, as the client's does.
+[[noreturn]] void GiveUpTheReleaseAtTheEnd(const std::filesystem::path& folder) {
+  journal::JournalSession session(folder);
+  session.BeginRun("me");
+  HoldingService service;
+  JournaledNumberRequests numbers(service, session.writer());
+  NoCatalogues catalogues;
+  SilentUi ui;
+  auto* objects = new RentalObjects(numbers, catalogues, ui);  // never destroyed: the process just ends
+  objects->releases().SetListener(&session.writer());
+  NumberListModel& list = objects->models().one.list;
+  for (int i = 0; i < kLive; ++i) {
+    session.writer().NumberRented(JournalFolder::Rent(PhoneOf(i), std::to_string(i)), true);
+    NumberRowCells cells;
+    cells[kColumnPhone] = PhoneOf(i);
+    list.SetRental(list.AppendRow(cells), RowRental{"P1", 1});
+  }
+  auto* progress = new ReleaseProgress;
+  new std::thread(
+      [objects, progress] { CloseRental(objects->context(), std::chrono::seconds(60), progress); });
+  // Each sender's next request goes out after its answered one has been journaled.
+  service.WaitForCalls(kAnswered + kUnderWay);
+  session.Abandon();
+  std::_Exit(progress->Done() == kAnswered ? 0 : 4);
+}
+
+using JournalAbandonTest = JournalFolder;
+
+TEST_F(JournalAbandonTest, NextStartGivesBackWhatTheGivenUpReleaseLeft) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    GiveUpTheReleaseAtTheEnd(Folder());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  journal::JournalSession next(Folder());
+  ASSERT_TRUE(next.Opened());
+  std::set<std::string> released;
+  std::set<std::string> left;
+  for (const journal::RentalRow& row : next.History({})) {
+    (row.state == "released" ? released : left).insert(row.phone);
+  }
+  EXPECT_EQ(released.size(), static_cast<std::size_t>(kAnswered));
+  EXPECT_EQ(released.size() + left.size(), static_cast<std::size_t>(kLive));
+
+  class Counting : public HoldingService {
+   public:
+    StatusReply CancelPhoneWithStatus(std::string_view, std::string_view phone, int selector) override {
+      sent.insert(std::string(phone));
+      EXPECT_EQ(selector, 1);
+      return {200, Utf8ToCp936(R"({"code":200,"message":"释放成功"})")};
+    }
+    std::set<std::string> sent;
+  } recovery;
+  next.Recover("me", recovery);
+  EXPECT_EQ(recovery.sent, left);
+}
+
+}  // namespace
+}  // namespace jiema::testing
