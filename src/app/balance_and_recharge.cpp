@@ -9,6 +9,9 @@ BalanceAndRecharge::BalanceAndRecharge(const AccountService& account, UiPort& ui
     : account_(account), ui_(ui), requests_(requests) {}
 
 bool& BalanceAndRecharge::Refreshing(std::string_view statusBar) {
+  if (statusBar.empty()) {
+    return refreshingBoth_;
+  }
   return refreshing_[statusBar == kPanelOneStatusBar ? 0 : 1];
 }
 
@@ -21,7 +24,12 @@ void BalanceAndRecharge::RefreshBalance(std::string_view statusBar, std::functio
         Refreshing(bar) = false;
         // A reply without the field (the service unreachable, too) blanks the balance.
         account_.session().SetBalance(TextBetween(reply, "balance\":\"", "\""));
-        ui_.SetStatusText(WindowId::kMain, bar, kBalancePart, Local("余额:") + account_.session().balance());
+        const std::string shown = Local("余额:") + account_.session().balance();
+        for (const std::string_view each : {kPanelOneStatusBar, kPanelTwoStatusBar}) {
+          if (bar.empty() || bar == each) {
+            ui_.SetStatusText(WindowId::kMain, each, kBalancePart, shown);
+          }
+        }
         if (then) {
           then();
         }
@@ -31,6 +39,12 @@ void BalanceAndRecharge::RefreshBalance(std::string_view statusBar, std::functio
 void BalanceAndRecharge::OnStatusBarClicked(std::string_view statusBar) {
   if (!Refreshing(statusBar)) {
     RefreshBalance(statusBar, {});
+  }
+}
+
+void BalanceAndRecharge::RefreshBothBars() {
+  if (!Refreshing({})) {
+    RefreshBalance({}, {});
   }
 }
 
@@ -45,12 +59,14 @@ void BalanceAndRecharge::OnRechargeClicked() {
   requests_.Run([&service, cardKey] { return service.Recharge(cardKey); },
                 guard_.Guard([this](const std::string& reply) {
                   if (reply.find(Local("充值成功")) != std::string::npos) {
+                    ui_.SetControlText(WindowId::kMain, kCardKeyBox, "");
                     ui_.ShowMessage(Local("充值成功"), DefaultMessageTitle());
                   } else {
                     ui_.ShowMessage(Local("充值失败  ") + TextBetween(reply, "message\":\"", "\""),
                                     DefaultMessageTitle());
                   }
-                  RefreshBalance(kPanelOneStatusBar, [this] {
+                  // Both bars: the other one would show a balance that is no more.
+                  RefreshBalance({}, [this] {
                     recharging_ = false;
                     ui_.SetControlEnabled(WindowId::kMain, kRechargeButton, true);
                   });

@@ -26,7 +26,12 @@ class BalanceAndRecharge {
   // Left button pressed on `statusBar` (one of the two above): only that bar shows the new balance.
   void OnStatusBarClicked(std::string_view statusBar);
 
-  // Button 按钮充值 "充值".
+  // The balance changed by the service's own doing (a run ended, numbers were given back): one request,
+  // shown in both bars. Nothing while a refresh of both is under way.
+  void RefreshBothBars();
+
+  // Button 按钮充值 "充值"; Enter in the card-key box when it holds a key. A key the service took is
+  // cleared from the box: it cannot be used again.
   void OnRechargeClicked();
 
   // Button 按钮打开卡密网址 "购买卡密".
@@ -36,8 +41,8 @@ class BalanceAndRecharge {
   void OnAddSupportClicked();
 
  private:
-  // Asks the service for the balance, stores it in the session and shows it in `statusBar`; then
-  // runs `then` (when set).
+  // Asks the service for the balance, stores it in the session and shows it in `statusBar` (both bars
+  // when empty); then runs `then` (when set).
   void RefreshBalance(std::string_view statusBar, std::function<void()> then);
   bool& Refreshing(std::string_view statusBar);
 
@@ -46,7 +51,8 @@ class BalanceAndRecharge {
   RequestRunner& requests_;
   bool recharging_ = false;
   bool refreshing_[2] = {false, false};  // panel one's bar, panel two's bar
-  ContinuationGuard guard_;              // last: continuations check it before touching the members above
+  bool refreshingBoth_ = false;
+  ContinuationGuard guard_;  // last: continuations check it before touching the members above
 };
 
 }  // namespace jiema

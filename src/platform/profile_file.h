@@ -32,8 +32,8 @@ bool PreparePrivateDataFile(const std::filesystem::path& file);
 // reached is left to the reader to report. Windows: nothing to check (it takes no such file).
 std::string TrustedFileProblem(const std::filesystem::path& file);
 
-// The credentials file "平台配置.ini" in `folder`, named the way the platform names files
-// (Windows: the code-page-936 bytes of the name through the ANSI file API; elsewhere UTF-8).
+// The credentials file "平台配置.ini" in `folder` (on Windows a wide name, whatever the system's code
+// page for other programs).
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder);
 
 // Reads one value of an INI file; every text is code-page-936 bytes. A missing file, section or key

@@ -1,6 +1,7 @@
 #include "rental/panel_one_run.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,17 +34,32 @@ void OnPanelOneGetNumbers(RentalContext& context) {
     return;
   }
   context.run.StopFlag(Panel::kOne).store(0);
+  // The click holds a unit of its own until its state text is written: a task that ends at once
+  // cannot say "运行完毕" before the click says "运行中".
+  task_steps::BeginRunUnit(context, Panel::kOne);
+  task_steps::BeginRunUnit(context, Panel::kOne);  // the task's or the monitor's
+  // Nothing started: neither unit has anything to tell.
+  const auto startedNothing = [&context] {
+    task_steps::EndRunUnit(context, Panel::kOne, true);
+    task_steps::EndRunUnit(context, Panel::kOne, true);
+  };
   if (panel.count.Text() == "1") {
-    if (!context.threads.Start([&context] { RunPanelOneTask(context); })) {
+    if (!context.threads.Start([&context] {
+          const task_steps::RunUnitEnd taskEnds(context, Panel::kOne);
+          RunPanelOneTask(context);
+        })) {
+      startedNothing();
       ReportRefusedThreads(context, 1, 0);
       return;
     }
   } else {
     if (context.pool.BusyThreadCount() != 0) {
+      startedNothing();
       return;  // tasks of an earlier run are still working
     }
     const int slot = RegisterRentalContext(context);
     if (slot < 0 || !context.monitor.Start(&PanelOneMonitor, ThreadObject::StartOptions{.parameter = slot})) {
+      startedNothing();
       if (context.monitor.IsRunning()) {
         return;  // the monitor of an earlier run is still submitting: as with busy tasks, nothing starts
       }
@@ -51,7 +67,11 @@ void OnPanelOneGetNumbers(RentalContext& context) {
       return;
     }
   }
-  panel.status.SetPart(kStatusState, JIEMA_TEXT("当前状态：运行中......"));
+  {
+    const std::lock_guard<std::mutex> lock(context.run.stateTextMutex);
+    panel.status.SetPart(kStatusState, JIEMA_TEXT("当前状态：运行中......"));
+  }
+  task_steps::EndRunUnit(context, Panel::kOne);  // the click's
 }
 
 int PanelOneMonitor(int slot) {
@@ -60,12 +80,14 @@ int PanelOneMonitor(int slot) {
     return 0;
   }
   RentalContext& context = *found;
+  const task_steps::RunUnitEnd monitorEnds(context, Panel::kOne);
   PanelOneModel& panel = context.models.one;
   ThreadPool& pool = context.pool;
 
   const int wanted = task_steps::CountValue(panel.count.Text());
   context.run.StartedTaskCount(Panel::kOne).store(0);
   context.run.failureCount.store(0);
+  context.run.successCount.store(0);
   if (!pool.Create(wanted, wanted)) {
     panel.status.SetPart(kStatusAccount, JIEMA_TEXT("创建失败，请重试！"));
     return 0;
@@ -83,7 +105,10 @@ int PanelOneMonitor(int slot) {
     if (idle > 0) {
       const int submit = std::min(idle, wanted - serial);
       for (int i = 0; i < submit; ++i) {
-        pool.Submit(&PanelOneTask, serial, slot);
+        task_steps::BeginRunUnit(context, Panel::kOne);  // ended by the task
+        if (!pool.Submit(&PanelOneTask, serial, slot)) {
+          task_steps::EndRunUnit(context, Panel::kOne);
+        }
         ++serial;
       }
       // No early leave when the rows match what was submitted: a row appears as soon as its rent goes
@@ -106,6 +131,7 @@ void PanelOneTask(int serial, int slot) {
   if (context == nullptr) {
     return;
   }
+  const task_steps::RunUnitEnd taskEnds(*context, Panel::kOne);
   const WorkerThreads::Tracked tracked(context->threads);
   if (context->threads.Closing()) {
     return;  // the window is closing: rent nothing more

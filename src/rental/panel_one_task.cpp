@@ -112,7 +112,9 @@ void RunCycle(RentalContext& context, bool specified) {
                                             now.channel->selector, now.name, now.price};
                       },
                       {"code\":\"", "\""},
-                      {"\",\"message\":\"", "\""}};
+                      {"\",\"message\":\"", "\""},
+                      nullptr,
+                      true};
   PollUntilMessage(context, plan, row, phone, orderId);
 }
 

@@ -98,11 +98,18 @@ void OnPanelTwoGetNumbers(RentalContext& context) {
 
 void StartPanelTwoTasks(RentalContext& context, int wanted) {
   context.run.StopFlag(Panel::kTwo).store(0);
+  task_steps::BeginRunUnit(context, Panel::kTwo);
+  const task_steps::RunUnitEnd startsEnd(context, Panel::kTwo);
   for (int started = 0; started < wanted; ++started) {
     if (context.run.StopFlag(Panel::kTwo).load() == 1) {
       return;  // the panel's release-all came while the tasks were being started
     }
-    if (!context.threads.Start([&context] { PanelTwoTask(context); })) {
+    task_steps::BeginRunUnit(context, Panel::kTwo);
+    if (!context.threads.Start([&context] {
+          const task_steps::RunUnitEnd taskEnds(context, Panel::kTwo);
+          PanelTwoTask(context);
+        })) {
+      task_steps::EndRunUnit(context, Panel::kTwo, true);
       // The tasks already started keep running; the rest of the count is not started.
       context.ui.ShowMessage(JIEMA_TEXT("系统无法再创建线程：取号数量 ") + std::to_string(wanted) +
                              JIEMA_TEXT(" 中只启动了 ") + std::to_string(started) +

@@ -4,6 +4,7 @@
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/reply_text.h"
+#include "text/text_search.h"
 
 namespace jiema {
 
@@ -31,6 +32,48 @@ std::string MemberValueOrText(std::string_view field) {
   return std::string(value);
 }
 
+namespace {
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// True when the quote at `quote` closes a value: what follows it ends the object or array or begins
+// the next member.
+bool ClosesValue(std::string_view text, std::size_t quote) {
+  const std::string_view rest = text.substr(quote + 1);
+  if (rest.empty() || rest[0] == '}' || rest[0] == ']') {
+    return true;
+  }
+  if (rest.size() < 2 || rest[0] != ',' || rest[1] != '"') {
+    return false;
+  }
+  std::size_t at = 2;
+  while (at < rest.size() && IsNameCharacter(rest[at])) {
+    ++at;
+  }
+  return at > 2 && rest.substr(at, 2) == "\":";
+}
+
+}  // namespace
+
+std::string QuotedValueAfter(std::string_view text, std::string_view left) {
+  const int found = FindText(text, left);
+  if (found <= 0) {
+    return {};
+  }
+  const std::size_t begin = static_cast<std::size_t>(found - 1) + left.size();
+  // Quotes are searched as characters: the byte may also end a two-byte character.
+  for (int quote = FindText(text, "\"", static_cast<int>(begin) + 1); quote > 0;
+       quote = FindText(text, "\"", quote + 1)) {
+    const auto at = static_cast<std::size_t>(quote - 1);
+    if (ClosesValue(text, at)) {
+      return std::string(text.substr(begin, at - begin));
+    }
+  }
+  return {};
+}
+
 void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHandle& row,
                       const std::string& phone, const std::string& orderId) {
   NumberListModel& list = plan.list;
@@ -53,9 +96,11 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
       const std::string code = TextBetween(message, plan.code.left, plan.code.right);
       list.SetCell(row, kColumnCode, code);
-      held = TextBetween(message, plan.sms.left, plan.sms.right);
+      held = plan.smsIsQuotedValue ? QuotedValueAfter(message, plan.sms.left)
+                                   : TextBetween(message, plan.sms.left, plan.sms.right);
       const std::string shown = plan.smsShown != nullptr ? plan.smsShown(held) : held;
       list.SetCell(row, kColumnSms, shown);
+      task_steps::CountSuccess(context, plan.status);
       if (context.journal != nullptr) {
         context.journal->MessageArrived(phone, orderId, code, shown);
       }

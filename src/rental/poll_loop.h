@@ -38,7 +38,16 @@ struct PollPlan {
   ReplyField sms;
   // What the row shows of the SMS field (the field as read when not given).
   std::string (*smsShown)(std::string_view field) = nullptr;
+  // The SMS field is a string value: it runs from `sms.left` to its closing quote (QuotedValueAfter),
+  // not to the first quote, which may stand inside the text.
+  bool smsIsQuotedValue = false;
 };
+
+// The string value that begins right after `left` in a reply whose escapes are decoded already, so a
+// quote inside the value is no longer escaped: the closing quote is the first one followed by the end
+// of its object or array ("}", "]", the end of the text) or by the next member ("," then a quoted name
+// and ":"). Empty when `left` is missing or no quote closes the value.
+std::string QuotedValueAfter(std::string_view text, std::string_view left);
 
 // The SMS of a reply whose SMS field is the one member of an object, read as `name":"value"` (the
 // reply's escapes are decoded already): the value. Any other text comes back as it is.

@@ -49,8 +49,12 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
       row.current >= 0 ? task_steps::CountValue(list.Cell(row.current, kColumnRowNumber)) : 0;
   context.run.pendingRowCommand.Set(
       row.list, rowNumber, blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
+  StatusBarModel& status = StatusOf(context, row.panel);
   if (row.first < 0) {
-    return;  // no number to name in a request
+    // No number to name in a request.
+    status.SetPart(kStatusState, blacklist ? JIEMA_TEXT("当前状态：请先选中要拉黑的号码")
+                                           : JIEMA_TEXT("当前状态：请先选中要释放的号码"));
+    return;
   }
   const std::string phone = list.Cell(row.first, kColumnPhone);
   std::string projectId;
@@ -68,6 +72,7 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
     projectId = context.catalogues.panelOne.ChosenEntry().value_or(PanelOneProject{}).projectId;
     const Channel* channel = ChannelAt(context.models.one.platform.Selected());
     if (channel == nullptr) {
+      status.SetPart(kStatusState, JIEMA_TEXT("当前状态：未选择平台，号码未发送"));
       return;
     }
     selector = channel->selector;
@@ -75,6 +80,9 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
     projectId = context.catalogues.panelTwo.ChosenEntry().value_or(PanelTwoProject{}).projectId;
   }
   context.releases.Release({projectId, phone, selector, ReleaseReason::kRowCommand, blacklist});
+  status.SetPart(kStatusState, (blacklist ? JIEMA_TEXT("当前状态：拉黑请求已发送 ")
+                                          : JIEMA_TEXT("当前状态：释放请求已发送 ")) +
+                                   phone);
 }
 
 Panel CurrentListPanel(const RentalContext& context) {

@@ -54,11 +54,24 @@ struct RunState {
   std::array<std::atomic<std::int32_t>, 2> startedTaskCounts{};
   // Numbers released because no SMS came.
   std::atomic<std::int32_t> failureCount{0};
+  // Numbers whose SMS arrived; reset with failureCount.
+  std::atomic<std::int32_t> successCount{0};
+  // What each panel's runs still have under way: a started task, a monitor still submitting, a click
+  // still starting them. A run has ended when its panel's count returns to 0.
+  std::array<std::atomic<std::int32_t>, 2> unitsUnderWay{};
+  // Raised each time a panel's runs have all ended (the window refreshes the balance on a change).
+  std::atomic<std::uint64_t> runsEnded{0};
+  // Held while panel one's run state text is written, so that the end of one run never overwrites
+  // the start of the next.
+  std::mutex stateTextMutex;
   PendingRowCommand pendingRowCommand;
 
   std::atomic<std::int32_t>& StopFlag(Panel panel) { return stopFlags[panel == Panel::kOne ? 0 : 1]; }
   const std::atomic<std::int32_t>& StopFlag(Panel panel) const {
     return stopFlags[panel == Panel::kOne ? 0 : 1];
+  }
+  std::atomic<std::int32_t>& UnitsUnderWay(Panel panel) {
+    return unitsUnderWay[panel == Panel::kOne ? 0 : 1];
   }
   std::atomic<std::int32_t>& StartedTaskCount(Panel panel) {
     return startedTaskCounts[panel == Panel::kOne ? 0 : 1];

@@ -1,6 +1,7 @@
 #include "rental/task_steps.h"
 
 #include <charconv>
+#include <mutex>
 
 #include "concurrency/lock_object.h"
 #include "rental/release_retry.h"
@@ -121,6 +122,30 @@ void WritePollState(NumberListModel& list, const RowHandle& row, int n) {
 void CountFailure(RentalContext& context, StatusBarModel& status) {
   const int count = context.run.failureCount.fetch_add(1) + 1;
   status.SetPart(kStatusFailure, JIEMA_TEXT("失败数量：") + std::to_string(count));
+}
+
+void CountSuccess(RentalContext& context, StatusBarModel& status) {
+  const int count = context.run.successCount.fetch_add(1) + 1;
+  status.SetPart(kStatusSuccess, JIEMA_TEXT("成功数量：") + std::to_string(count));
+}
+
+void BeginRunUnit(RentalContext& context, Panel panel) {
+  context.run.UnitsUnderWay(panel).fetch_add(1);
+}
+
+void EndRunUnit(RentalContext& context, Panel panel, bool quietly) {
+  if (context.run.UnitsUnderWay(panel).fetch_sub(1) != 1 || quietly) {
+    return;
+  }
+  if (panel == Panel::kOne) {
+    // A click may have begun a new run since: its "运行中" stands.
+    const std::lock_guard<std::mutex> lock(context.run.stateTextMutex);
+    if (context.run.UnitsUnderWay(panel).load() == 0) {
+      context.models.one.status.SetPart(kStatusState, JIEMA_TEXT("当前状态：运行完毕！"));
+    }
+  }
+  context.run.runsEnded.fetch_add(1);
+  context.models.feed.Bump();
 }
 
 std::string RentPiece(std::string_view result, int index) {

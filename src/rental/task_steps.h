@@ -50,6 +50,28 @@ void WritePollState(NumberListModel& list, const RowHandle& row, int n);
 // Counts a number released on time-out and shows the new count on `status`.
 void CountFailure(RentalContext& context, StatusBarModel& status);
 
+// Counts a number whose SMS arrived and shows the new count on `status`.
+void CountSuccess(RentalContext& context, StatusBarModel& status);
+
+// A unit of a panel's runs begins (a task, a monitor, a click starting them) or ends. When the last
+// unit under way ends, the runs have ended: panel one's status bar says so ("当前状态：运行完毕！") and
+// RunState::runsEnded is raised. A unit that started nothing ends `quietly`: it tells no end.
+void BeginRunUnit(RentalContext& context, Panel panel);
+void EndRunUnit(RentalContext& context, Panel panel, bool quietly = false);
+
+// Ends a run unit begun earlier when it goes out of scope.
+class RunUnitEnd {
+ public:
+  RunUnitEnd(RentalContext& context, Panel panel) : context_(context), panel_(panel) {}
+  ~RunUnitEnd() { EndRunUnit(context_, panel_); }
+  RunUnitEnd(const RunUnitEnd&) = delete;
+  RunUnitEnd& operator=(const RunUnitEnd&) = delete;
+
+ private:
+  RentalContext& context_;
+  Panel panel_;
+};
+
 // Splits a rent result at "|"; piece `index` (1-based), empty when there are fewer pieces.
 std::string RentPiece(std::string_view result, int index);
 

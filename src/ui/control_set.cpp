@@ -12,7 +12,12 @@
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 #include <wx/valtext.h>
+#include <wx/weakref.h>
+#if defined(__WXGTK__)
+#include <dlfcn.h>
+#endif
 
+#include "rental/rent_count.h"
 #include "ui/digits_box.h"
 #include "ui/layout_rules.h"
 #include "ui/number_list_view.h"
@@ -37,12 +42,47 @@ wxArrayString Lines(const char* utf8) {
   return lines;
 }
 
-// A text box that never takes the focus: neither Tab nor the page's first focus land in it.
-class SpareBox : public wxTextCtrl {
+// A button that gives numbers up (a release, a blacklist): only the mouse presses it. Tab passes it
+// by, the focus never moves onto it when a neighbour is greyed out, and a click leaves the focus where
+// it was, so that no Enter meant for another control presses it.
+class MouseOnlyButton : public wxButton {
  public:
-  SpareBox(wxWindow* parent, const wxString& text) : wxTextCtrl(parent, wxID_ANY, text) {}
-  bool AcceptsFocus() const override { return false; }
-  bool AcceptsFocusFromKeyboard() const override { return false; }
+  MouseOnlyButton(wxWindow* parent, const wxString& caption)
+      : wxButton(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT) {
+#if defined(__WXGTK__)
+    // Not even a click focuses it. GTK is loaded by wx already; its headers are not needed for this.
+    using GtkSetCanFocus = void (*)(void* widget, int canFocus);
+    static const auto setCanFocus =
+        reinterpret_cast<GtkSetCanFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_set_can_focus"));
+    if (setCanFocus != nullptr && GetHandle() != nullptr) {
+      setCanFocus(GetHandle(), 0);
+    }
+#endif
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      before_ = event.GetWindow();
+    });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+      event.Skip();
+      // After the click has been handled: taking the focus away during the press would cancel it.
+      CallAfter([this] {
+        if (HasFocus()) {
+          wxWindow* back = before_.get();
+          if (back != nullptr && back != this && back->IsEnabled() && back->IsShownOnScreen()) {
+            back->SetFocus();
+          } else {
+            GetParent()->SetFocus();
+          }
+        }
+      });
+    });
+  }
+  bool AcceptsFocusFromKeyboard() const override {
+    return false;
+  }
+
+ private:
+  wxWeakRef<wxWindow> before_;
 };
 
 const StatusBarSpec* BarSpecOf(const ControlSpec& spec, const ListAndBarSpecs& extra) {
@@ -97,10 +137,13 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
     case ControlKind::kEdit:
       return new wxTextCtrl(parent, wxID_ANY, caption);
     case ControlKind::kDigits:
-      return MakeDigitsBox(parent, caption);
+      return new DigitsBox(parent, caption, kRentCountDigits);
     case ControlKind::kPassword:
       return MakePasswordBox(parent, caption);
     case ControlKind::kButton:
+      if (std::string_view(spec.state) == kMouseOnly) {
+        return new MouseOnlyButton(parent, caption);
+      }
       // As wide as the designer drew it or its text needs, not the system's default button width.
       return new wxButton(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     case ControlKind::kCheck: {
@@ -120,7 +163,7 @@ wxWindow* Make(wxWindow* parent, const ControlSpec& spec, const ListAndBarSpecs&
     case ControlKind::kStatusBar:
       return MakeStatusBar(parent, spec, extra);
     case ControlKind::kSpare:
-      return new SpareBox(parent, caption);
+      return new DigitsBox(parent, caption, kRentCountDigits, false);
     case ControlKind::kHidden: {
       auto* hidden = new wxTextCtrl(parent, wxID_ANY, caption);
       hidden->Hide();

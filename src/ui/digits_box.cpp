@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include <wx/textctrl.h>
-#include <wx/valtext.h>
-
-#include "rental/rent_count.h"
+#include <wx/utils.h>
 
 namespace jiema::ui {
 
@@ -19,24 +16,56 @@ wxString DigitsOnly(const wxString& text, std::size_t limit) {
   return digits;
 }
 
-wxTextCtrl* MakeDigitsBox(wxWindow* parent, const wxString& text) {
-  auto* box = new wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
-                             wxTextValidator(wxFILTER_DIGITS));
-  // The validator only sees typed keys: a paste (or a drop) is cleaned here, keeping the caret after
-  // the same digits.
-  box->Bind(wxEVT_TEXT, [box](wxCommandEvent& event) {
-    const wxString value = box->GetValue();
-    const wxString clean = DigitsOnly(value, kRentCountDigits);
-    if (clean != value) {
-      const long caret =
-          static_cast<long>(DigitsOnly(value.Left(box->GetInsertionPoint()), kRentCountDigits).length());
-      box->SetValue(clean);  // reports the clean text to the other handlers
-      box->SetInsertionPoint(std::min(caret, static_cast<long>(clean.length())));
-      return;
-    }
+DigitsBox::DigitsBox(wxWindow* parent, const wxString& text, std::size_t limit, bool takesFocus)
+    : wxTextCtrl(parent, wxID_ANY, DigitsOnly(text, limit)), limit_(limit), takesFocus_(takesFocus) {
+  Bind(wxEVT_CHAR, &DigitsBox::OnChar, this);
+  Bind(wxEVT_TEXT, &DigitsBox::OnText, this);
+}
+
+void DigitsBox::OnChar(wxKeyEvent& event) {
+  const int key = event.GetUnicodeKey();
+  // Control keys (editing, moving, Tab, Enter) and shortcuts (a paste) pass; the text is checked
+  // when it changes.
+  if (key == WXK_NONE || key < WXK_SPACE || key == WXK_DELETE || event.HasModifiers()) {
     event.Skip();
-  });
-  return box;
+    return;
+  }
+  if (key < '0' || key > '9') {
+    Refuse(DigitsRefusal::kNotADigit);
+    return;
+  }
+  long from = 0;
+  long to = 0;
+  GetSelection(&from, &to);
+  const std::size_t kept = GetValue().length() - static_cast<std::size_t>(to - from);
+  if (kept >= limit_) {
+    Refuse(DigitsRefusal::kTooLong);
+    return;
+  }
+  event.Skip();
+}
+
+void DigitsBox::OnText(wxCommandEvent& event) {
+  // Keys are checked as they come; a paste (or a drop) is cleaned here, keeping the caret after the
+  // same digits.
+  const wxString value = GetValue();
+  const wxString clean = DigitsOnly(value, limit_);
+  if (clean == value) {
+    event.Skip();
+    return;
+  }
+  const bool onlyDigits = DigitsOnly(value, value.length()) == value;
+  const long caret = static_cast<long>(DigitsOnly(value.Left(GetInsertionPoint()), limit_).length());
+  SetValue(clean);  // reports the clean text to the other handlers
+  SetInsertionPoint(std::min(caret, static_cast<long>(clean.length())));
+  Refuse(onlyDigits ? DigitsRefusal::kTooLong : DigitsRefusal::kNotADigit);
+}
+
+void DigitsBox::Refuse(DigitsRefusal why) {
+  wxBell();
+  if (onRefused_) {
+    onRefused_(why);
+  }
 }
 
 }  // namespace jiema::ui

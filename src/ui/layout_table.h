@@ -39,8 +39,12 @@ struct ControlSpec {
   const char* caption;  // caption, initial text or combo items (UTF-8)
   DesignRect rect;
   int page = kOnWindow;
-  const char* state = "";  // kCheck: non-empty means ticked at start
+  // kCheck: non-empty means ticked at start; kButton: kMouseOnly for a button only the mouse presses.
+  const char* state = "";
 };
+
+// The state of a button that gives numbers up: never focused, never pressed by Enter or Space.
+inline constexpr const char* kMouseOnly = "mouse";
 
 struct WindowSpec {
   const char* name;

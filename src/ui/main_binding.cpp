@@ -30,6 +30,7 @@ MainBinding::MainBinding(MainWindow& window, RentalContext& rental, BalanceAndRe
   BindInputs();
   BindLists();
   BindStatusBars();
+  BindKeys();
   window_.Bind(wxEVT_CLOSE_WINDOW, [this, exists = exists_](wxCloseEvent& event) {
     if (!*exists || (closed_ && !releasing_)) {
       event.Skip();  // the frame destroys itself
@@ -137,30 +138,43 @@ void MainBinding::BindButtons() {
 }
 
 void MainBinding::RunOffWindow(wxWindow* control, std::function<void()> command) {
+  // A greyed-out button loses the focus to the next control, which may be one that gives numbers up:
+  // the focus waits in the page's first box and comes back when the button does.
+  const bool hadFocus = control != nullptr && control->HasFocus();
+  if (hadFocus) {
+    FocusPage(window_.tabs()->GetSelection(), true);
+  }
+  wxWindow* parked = hadFocus ? wxWindow::FindFocus() : nullptr;
   if (control != nullptr) {
     control->Disable();
   }
   // The worker queues the enabling and never waits for the window thread; the binding may be gone
   // by then (the window closed), which `live` tells.
-  const bool started = rental_.threads.Start([this, command, live = live_, control] {
+  const auto giveBack = [control, hadFocus, parked] {
+    if (control == nullptr) {
+      return;
+    }
+    control->Enable();
+    wxWindow* focus = wxWindow::FindFocus();
+    if (hadFocus && (focus == nullptr || focus == parked)) {
+      control->SetFocus();
+    }
+  };
+  const bool started = rental_.threads.Start([this, command, live = live_, giveBack] {
     command();
     if (wxTheApp != nullptr) {
-      wxTheApp->CallAfter([this, live, control] {
+      wxTheApp->CallAfter([this, live, giveBack] {
         if (!*live) {
           return;
         }
         Refresh();  // what the command wrote is on the screen when its button comes back
-        if (control != nullptr) {
-          control->Enable();
-        }
+        giveBack();
       });
     }
   });
   if (!started) {
     command();  // no thread to spare: run it here, as the window did before
-    if (control != nullptr) {
-      control->Enable();
-    }
+    giveBack();
   }
   Refresh();
 }

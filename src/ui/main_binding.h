@@ -19,6 +19,9 @@
 #include "ui/main_window.h"
 #include "ui/release_progress_dialog.h"
 
+class wxButton;
+class wxKeyEvent;
+
 namespace jiema::ui {
 
 // Wires MainWindow to the core: user input goes into the panel models and to the rental and account
@@ -54,6 +57,15 @@ class MainBinding {
   void BindInputs();
   void BindLists();
   void BindStatusBars();
+  // The keyboard (main_keys.cpp): first focus of each page, Enter, the list menu's row, the count
+  // boxes' refusals.
+  void BindKeys();
+  // The page's first box takes the focus, unless it is on the page already (or `evenFromThePage`).
+  void FocusPage(int page, bool evenFromThePage = false);
+  // The button Enter presses on `page` with the focus in `focus`; nullptr when none may be pressed.
+  wxButton* EnterButton(int page, const wxWindow* focus) const;
+  void UpdateDefaultButton();
+  void OnMainCharHook(wxKeyEvent& event);
   // The lists' selections into their models, before a command reads them.
   void PushSelections();
   void RunMenuCommand(int index);
@@ -87,6 +99,7 @@ class MainBinding {
   RowCommandQueue rowCommands_{rental_};  // the menu's blacklist and release, in order, once per row
   wxTimer timer_;
   std::uint64_t drawnVersion_ = ~std::uint64_t{0};
+  std::uint64_t seenRunsEnded_ = 0;
   std::map<std::string_view, std::vector<std::string>> shownItems_;  // per choice box, as last put in
   bool closed_ = false;
   bool releasing_ = false;

@@ -36,6 +36,12 @@ void MainBinding::Refresh() {
   if (codeOnOne || codeOnTwo) {
     window_.CodeArrived();
   }
+  // A run that ended has spent (and its releases refunded): the bars show the balance anew.
+  const std::uint64_t runsEnded = rental_.run.runsEnded.load();
+  if (runsEnded != seenRunsEnded_) {
+    seenRunsEnded_ = runsEnded;
+    balance_.RefreshBothBars();
+  }
   const int tab = rental_.models.tab.Current();
   if (tab >= 0 && tab != window_.tabs()->GetSelection() &&
       tab < static_cast<int>(window_.tabs()->GetPageCount())) {

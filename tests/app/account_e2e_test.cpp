@@ -138,14 +138,18 @@ TEST_F(AccountAgainstService, BalanceRefreshAndRecharge) {
   ui.Control(WindowId::kMain, "编辑框卡密") = "JM-DEMO-0004-T8WD";
   tab.OnRechargeClicked();
   EXPECT_EQ(ui.events, (std::vector<std::string>{"message:" + L("信息：") + ":" + L("充值成功"),
-                                                 "status:状态条4:1:" + L("余额:") + "110.00"}));
+                                                 "status:状态条4:1:" + L("余额:") + "110.00",
+                                                 "status:状态条1:1:" + L("余额:") + "110.00"}));
+  EXPECT_EQ(ui.Control(WindowId::kMain, "编辑框卡密"), "");  // used up: cleared
 
   ui.events.clear();
+  ui.Control(WindowId::kMain, "编辑框卡密") = "JM-DEMO-0004-T8WD";
   tab.OnRechargeClicked();  // a card key works once
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_TRUE(ui.messages[1].starts_with(L("充值失败  ")));
   EXPECT_GT(ui.messages[1].size(), L("充值失败  ").size());  // the service's reason follows
-  EXPECT_EQ(ui.events.back(), "status:状态条4:1:" + L("余额:") + "110.00");
+  EXPECT_EQ(ui.events.back(), "status:状态条1:1:" + L("余额:") + "110.00");
+  EXPECT_EQ(ui.Control(WindowId::kMain, "编辑框卡密"), "JM-DEMO-0004-T8WD");  // refused: kept
 }
 
 TEST_F(AccountAgainstService, VersionGatePassesAtTheThirdAttempt) {

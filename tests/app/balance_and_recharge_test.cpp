@@ -38,7 +38,8 @@ TEST_F(BalanceAndRechargeTest, ReplyWithoutBalanceBlanksIt) {
   EXPECT_EQ(ui.Status("状态条4", 1), L("余额:"));
 }
 
-TEST_F(BalanceAndRechargeTest, RechargeSuccessIsShownBeforeTheNewBalanceOfPanelOne) {
+// The key the service took is cleared (it cannot be used again); both bars show the new balance.
+TEST_F(BalanceAndRechargeTest, RechargeSuccessIsShownBeforeTheNewBalanceOfBothPanels) {
   ui.Control(WindowId::kMain, "编辑框卡密") = " K+1&2 ";
   http.Reply(L(R"({"code":200,"message":"充值成功"})"));
   http.Reply(R"({"data":{"balance":"20.00"}})");
@@ -51,9 +52,10 @@ TEST_F(BalanceAndRechargeTest, RechargeSuccessIsShownBeforeTheNewBalanceOfPanelO
   EXPECT_EQ(requests[0].body, "key=+K%2B1%262+");  // as typed, spaces included
   EXPECT_EQ(requests[1].url, "http://svc/api/users/info");
   const std::vector<std::string> expected = {"message:" + L("信息：") + ":" + L("充值成功"),
-                                             "status:状态条4:1:" + L("余额:") + "20.00"};
+                                             "status:状态条4:1:" + L("余额:") + "20.00",
+                                             "status:状态条1:1:" + L("余额:") + "20.00"};
   EXPECT_EQ(ui.events, expected);
-  EXPECT_EQ(ui.Control(WindowId::kMain, "编辑框卡密"), " K+1&2 ");
+  EXPECT_EQ(ui.Control(WindowId::kMain, "编辑框卡密"), "");
 }
 
 TEST_F(BalanceAndRechargeTest, RechargeFailureShowsTheMessageAndStillRefreshes) {
@@ -74,8 +76,10 @@ TEST_F(BalanceAndRechargeTest, RechargeFailureShowsTheMessageAndStillRefreshes) 
     one.OnRechargeClicked();
     ASSERT_EQ(local.Requests().size(), 2u);
     EXPECT_EQ(local.Requests()[0].body, "key=");
+    EXPECT_EQ(localUi.Control(WindowId::kMain, "编辑框卡密"), "");
     const std::vector<std::string> expected = {"message:" + L("信息：") + ":" + c.shown,
-                                               "status:状态条4:1:" + L("余额:") + "3.00"};
+                                               "status:状态条4:1:" + L("余额:") + "3.00",
+                                               "status:状态条1:1:" + L("余额:") + "3.00"};
     EXPECT_EQ(localUi.events, expected);
   }
 }

@@ -1,5 +1,9 @@
 #include "app/credential_store.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "account_fixture.h"
 #include "app/base64.h"
 #include "platform/profile_file.h"
@@ -34,6 +38,31 @@ TEST(CredentialStore, RoundTripKeepsThePasswordOutOfTheFile) {
   ASSERT_TRUE(store.Save("b@c.d", "second"));
   EXPECT_EQ(store.Load().password, "second");
   EXPECT_EQ(FileBytes(store.file()).find(L("张三")), std::string::npos);
+}
+
+// The file is called 平台配置.ini whatever the system's code page for other programs (Windows names
+// it wide), also in a folder whose name holds characters of no code page; its content stays
+// code-page-936 text.
+TEST(CredentialStore, FileIsNamedInChineseInAnyFolder) {
+  TempFolder parent;
+  for (const char8_t* name : {u8"plain", u8"用户 Zoë ✓"}) {
+    const std::filesystem::path folder = parent.path() / std::filesystem::path(name);
+    std::filesystem::create_directories(folder);
+    const CredentialStore store(folder);
+    ASSERT_TRUE(store.Save(L("账户"), "pw"));
+    std::vector<std::u8string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() == ".ini") {
+        names.push_back(entry.path().filename().u8string());
+      }
+    }
+    EXPECT_EQ(names, std::vector<std::u8string>{u8"平台配置.ini"});
+    EXPECT_NE(FileBytes(folder / std::filesystem::path(u8"平台配置.ini")).find(L("账号=账户")),
+              std::string::npos);
+    ASSERT_TRUE(store.Save(L("另一个"), "pw2"));  // rewritten, not added to
+    EXPECT_EQ(store.Load().account, L("另一个"));
+    EXPECT_EQ(store.Load().password, "pw2");
+  }
 }
 
 TEST(CredentialStore, PlainPasswordOfAnEarlierWriteIsStillRead) {

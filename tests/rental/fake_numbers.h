@@ -71,7 +71,8 @@ class FakeNumbers : public NumberRequests {
     std::string reply = R"({"code":0,"message":"wait"})";
     const auto at = smsAtPoll.find(std::string(phone));
     if (at != smsAtPoll.end() && poll >= at->second) {
-      reply = selector == 3
+      reply = smsReply ? *smsReply
+              : selector == 3
                   ? L("{\"message\":\"4321\",\"data\":{\"text\":\"code 4321\"},\"msg\":\"获取成功\"}")
                   : L("{\"code\":\"1234\",\"message\":\"你的验证码是1234\",\"msg\":\"获取成功\"}");
     }
@@ -152,6 +153,7 @@ class FakeNumbers : public NumberRequests {
   // Set before a run starts.
   std::map<std::string, int> smsAtPoll;  // phone -> poll at which its SMS arrives
   std::optional<std::string> rentReply;  // when set, every GetPhone answers this
+  std::optional<std::string> smsReply;   // when set, the reply that brings an SMS
   int unansweredCancelsPerPhone = 0;
   std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
   std::deque<int> blackStatuses;   // see BlackPhoneWithStatus; set before those requests

@@ -253,12 +253,12 @@ TEST_F(PanelRunsTest, CopyCommandsFollowTheCurrentTabAndRow) {
   CopyCode(rig.context);  // no current row: empty clipboard, no status text
   EXPECT_EQ(rig.ui.Clipboard(), "");
   EXPECT_EQ(rig.ui.ClipboardWrites(), 1);
-  EXPECT_EQ(rig.models.one.status.Part(kStatusState), L("当前状态：运行中......"));
+  EXPECT_EQ(rig.models.one.status.Part(kStatusState), L("当前状态：运行完毕！"));
 
   One().SetSelection(0, {0});
   CopyPhone(rig.context);
   EXPECT_EQ(rig.ui.Clipboard(), "13800001001");
-  EXPECT_EQ(rig.models.one.status.Part(kStatusState), L("当前状态：运行中......"));
+  EXPECT_EQ(rig.models.one.status.Part(kStatusState), L("当前状态：运行完毕！"));
   CopyCode(rig.context);
   EXPECT_EQ(rig.ui.Clipboard(), "1234");
   EXPECT_EQ(rig.models.one.status.Part(kStatusState), L("当前状态：验证码复制成功"));

@@ -199,8 +199,10 @@ TEST_F(MainWindowUiTest, RechargeThenBalanceRefreshOnClick) {
   Type(Control<wxTextCtrl>("编辑框卡密"), "JM-DEMO-0001-A7K2");
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮充值")));
   EXPECT_TRUE(HasMessage("充值成功"));
+  // Both bars: the other one would show a balance that is no more. The used key is gone from the box.
   ASSERT_TRUE(PumpUntil([&] { return StatusPart("状态条4", 1) == Utf8("余额:150.00"); }));
-  EXPECT_EQ(StatusPart("状态条1", 1), Utf8("余额:100.00 点击刷新"));
+  EXPECT_EQ(StatusPart("状态条1", 1), Utf8("余额:150.00"));
+  EXPECT_EQ(Control<wxTextCtrl>("编辑框卡密")->GetValue(), "");
   wxMouseEvent press(wxEVT_LEFT_DOWN);
   auto* bar = Control<wxStatusBar>("状态条1");
   press.SetEventObject(bar);

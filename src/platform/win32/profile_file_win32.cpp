@@ -1,33 +1,51 @@
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/ini_syntax.h"
 #include "platform/profile_file.h"
 #include "platform/win32/private_files_win32.h"
 
 namespace jiema {
 namespace {
 
-// The ANSI form of a path, for the ANSI profile API.
-std::string AnsiPath(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), ansi.data(), size, nullptr,
-                        nullptr);
+// The whole content of a file, or nullopt when it cannot be read (missing included).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
   }
-  return ansi;
+  std::string content;
+  char buffer[4096];
+  DWORD read = 0;
+  bool ok = true;
+  while ((ok = ReadFile(handle, buffer, sizeof buffer, &read, nullptr) != 0) && read > 0) {
+    content.append(buffer, read);
+    if (content.size() > (1u << 20)) {
+      ok = false;  // no credentials file is this large
+      break;
+    }
+  }
+  CloseHandle(handle);
+  return ok ? std::optional<std::string>(std::move(content)) : std::nullopt;
 }
 
-std::filesystem::path FromAnsi(const std::string& ansi) {
-  const int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), size);
+// Writes `content` over the file in place, so that its owner-only access list stays.
+bool WriteWholeFile(const std::filesystem::path& file, const std::string& content) {
+  const HANDLE handle =
+      CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
   }
-  return std::filesystem::path(wide);
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) != 0 &&
+      written == content.size() && SetEndOfFile(handle) != 0;
+  CloseHandle(handle);
+  return ok;
 }
 
 }  // namespace
@@ -61,27 +79,15 @@ std::string TrustedFileProblem(const std::filesystem::path&) {
 }
 
 std::filesystem::path CredentialsFile(const std::filesystem::path& folder) {
-  // The file name goes to the ANSI file API as its code-page-936 bytes, so on a Chinese system the
-  // file is called 平台配置.ini; elsewhere the same bytes name it consistently for reading and writing.
-  return FromAnsi(AnsiPath(folder) + "\\\xC6\xBD\xCC\xA8\xC5\xE4\xD6\xC3.ini");
+  // A wide name: the file is 平台配置.ini whatever code page the system uses for other programs.
+  return folder / std::filesystem::path(u8"平台配置.ini");
 }
 
+// The file goes through the wide file API (its name and folder may hold any character); its content
+// is the code-page-936 bytes of the texts, with the profile API's syntax and CR LF line ends.
 std::string ReadIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-  const std::string path = AnsiPath(file);
-  const std::string sectionText(section);
-  const std::string keyText(key);
-  std::vector<char> buffer(1024);
-  for (;;) {
-    const DWORD length = GetPrivateProfileStringA(sectionText.c_str(), keyText.c_str(), "", buffer.data(),
-                                                  static_cast<DWORD>(buffer.size()), path.c_str());
-    if (length + 1 < buffer.size()) {
-      return std::string(buffer.data(), length);
-    }
-    if (buffer.size() >= (1u << 20)) {
-      return {};
-    }
-    buffer.resize(buffer.size() * 4);
-  }
+  const std::optional<std::string> content = ReadWholeFile(file);
+  return content ? ini::ValueIn(*content, section, key) : std::string();
 }
 
 bool WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
@@ -91,10 +97,11 @@ bool WriteIniValue(const std::filesystem::path& file, std::string_view section, 
       return false;
     }
   }
-  // A new file is made this user's alone first; the profile API then writes into it.
-  CreateOwnerOnlyFile(FromAnsi(AnsiPath(file)));
-  return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
-                                    std::string(value).c_str(), AnsiPath(file).c_str()) != 0;
+  // A new file is made this user's alone first; it is then written in place.
+  CreateOwnerOnlyFile(file);
+  const std::string content =
+      ini::WithValue(ReadWholeFile(file).value_or(std::string()), section, key, value, "\r\n");
+  return WriteWholeFile(file, content);
 }
 
 }  // namespace jiema
