@@ -140,15 +140,17 @@ TEST_F(SlowPollTest, RowCommandsTellWhatTheyDid) {
   const Case cases[] = {
       {-1, true, 0, "当前状态：请先选中要拉黑的号码"},
       {-1, false, 0, "当前状态：请先选中要释放的号码"},
-      {0, true, 0, "当前状态：拉黑请求已发送 13800001001"},
-      {1, false, 0, "当前状态：释放请求已发送 13800001002"},
+      {0, true, 0, "当前状态：拉黑请求已发送 "},
+      {1, false, 0, "当前状态：释放请求已发送 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     rig.models.one.platform.Select(c.platform);
     One().SetSelection(c.row, c.row >= 0 ? std::vector<int>{c.row} : std::vector<int>{});
+    // Rents sent together are answered in any order: the row's own number is the one named.
+    const std::string phone = c.row >= 0 ? One().Cell(c.row, kColumnPhone) : "";
     RunRowCommand(rig.context, PickRow(rig.context, Panel::kOne), c.blacklist);
-    EXPECT_EQ(rig.models.one.status.Part(kStatusState), L(c.state));
+    EXPECT_EQ(rig.models.one.status.Part(kStatusState), L(c.state) + phone);
   }
   // A number no longer rented, with no platform chosen: nothing can be sent, and the bar says so.
   rig.models.one.platform.Select(-1);
