@@ -93,7 +93,8 @@ void RunCycle(RentalContext& context, bool specified) {
     }
     return;
   }
-  // The specified-number run polls once after a stop, as it always did; a counted task does not.
+  // After a stop the specified-number run keeps its row and ends at its first wait; a counted task that
+  // began before the stop gives its number back instead.
   if (!task_steps::HoldRentedNumber(context, Panel::kOne, !specified, list, row, phone,
                                     RowRental{project.projectId, atRent.channel->selector})) {
     return;

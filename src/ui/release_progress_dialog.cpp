@@ -59,8 +59,8 @@ ReleaseProgressDialog::ReleaseProgressDialog(wxWindow* parent, const ReleaseProg
       event.Skip();
     }
   });
-  timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Update(); });
-  Update();
+  timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowProgress(); });
+  ShowProgress();
   Show();
   disabler_ = std::make_unique<wxWindowDisabler>(this);
   timer_.Start(kRefreshMs);
@@ -77,7 +77,7 @@ bool ReleaseProgressDialog::Destroy() {
   return wxDialog::Destroy();
 }
 
-void ReleaseProgressDialog::Update() {
+void ReleaseProgressDialog::ShowProgress() {
   const int total = progress_.Total();
   const int done = std::min(progress_.Done(), total);
   if (total == shownTotal_ && done == shownDone_) {

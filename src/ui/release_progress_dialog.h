@@ -29,7 +29,7 @@ class ReleaseProgressDialog : public wxDialog {
   bool Destroy() override;
 
   // Shows the progress as it stands now (the timer does so every kRefreshMs).
-  void Update();
+  void ShowProgress();
 
   wxButton* abandonButton() const { return abandonButton_; }
   wxString Message() const;

@@ -140,19 +140,35 @@ TEST_F(SlowPollTest, ReleaseAllSendsOnlyWhatTheRowsStillHoldUnderTheirOwnRent) {
   rig.models.one.platform.Select(2);  // selector 1
   rig.models.one.count.SetText("3");
   rig.models.one.pollCount.SetText("50");
-  numbers.smsAtPoll["13800001001"] = 1;  // its number stays rented with the user
+  const std::string smsPhone = "13800001001";  // its number stays rented with the user
+  numbers.smsAtPoll[smsPhone] = 1;
   OnPanelOneGetNumbers(rig.context);
-  // Rows 1 and 2 poll on (a poll every 100 ms here): any of their polls will do, not one in particular.
+  // The rents go out together: any row may get the number whose SMS comes. The two others poll on (a
+  // poll every 100 ms here): any of their polls will do, not one in particular.
   const auto polling = [&](int row) { return One().Cell(row, kColumnState).rfind(L("第["), 0) == 0; };
+  int smsRow = -1;
   ASSERT_TRUE(Until([&] {
-    return One().RowCount() == 3 && !One().Cell(0, kColumnCode).empty() && polling(1) && polling(2);
+    if (One().RowCount() != 3) {
+      return false;
+    }
+    smsRow = -1;
+    int others = 0;
+    for (int row = 0; row < 3; ++row) {
+      if (One().Cell(row, kColumnPhone) == smsPhone) {
+        smsRow = One().Cell(row, kColumnCode).empty() ? -1 : row;
+      } else {
+        others += polling(row) ? 1 : 0;
+      }
+    }
+    return smsRow >= 0 && others == 2;
   }));
-  const std::string smsPhone = One().Cell(0, kColumnPhone);
-  const std::string releasedPhone = One().Cell(1, kColumnPhone);
-  const std::string keptPhone = One().Cell(2, kColumnPhone);
-  One().SetSelection(1, {1});
+  const int releasedRow = smsRow == 0 ? 1 : 0;
+  const int keptRow = 3 - smsRow - releasedRow;
+  const std::string releasedPhone = One().Cell(releasedRow, kColumnPhone);
+  const std::string keptPhone = One().Cell(keptRow, kColumnPhone);
+  One().SetSelection(releasedRow, {releasedRow});
   ReleaseCurrentRow(rig.context);
-  ASSERT_TRUE(Until([&] { return One().Cell(1, kColumnState) == L("释放成功"); }));
+  ASSERT_TRUE(Until([&] { return One().Cell(releasedRow, kColumnState) == L("释放成功"); }));
   numbers.rentReply = L(R"({"code":1,"message":"余额不足"})");
   rig.models.one.count.SetText("1");
   OnPanelOneGetNumbers(rig.context);
@@ -164,7 +180,9 @@ TEST_F(SlowPollTest, ReleaseAllSendsOnlyWhatTheRowsStillHoldUnderTheirOwnRent) {
   ASSERT_TRUE(AllEnded());
   const auto cancel = numbers.Calls("CancelPhone");
   ASSERT_EQ(cancel.size(), 3u);
-  const std::string expected[] = {releasedPhone, smsPhone, keptPhone};
+  // The hand command's release first, then the release-all's in row order.
+  const std::string expected[] = {releasedPhone, smsRow < keptRow ? smsPhone : keptPhone,
+                                  smsRow < keptRow ? keptPhone : smsPhone};
   for (std::size_t i = 0; i < cancel.size(); ++i) {
     EXPECT_EQ(cancel[i].phone, expected[i]);
     EXPECT_EQ(cancel[i].selector, 1);

@@ -38,7 +38,7 @@ TEST_F(ExitReleaseUiTest, ProgressWindowFollowsTheCountsAndOnlyGivingUpOrTheEndR
     while (progress.Done() < done) {
       progress.CountOne();
     }
-    dialog->Update();
+    dialog->ShowProgress();
     EXPECT_EQ(dialog->Message(), Utf8("正在释放 " + std::to_string(total) + " 个号码…"));
     EXPECT_EQ(dialog->Count(), Utf8("已完成 " + std::to_string(done) + " / " + std::to_string(total)));
   }
