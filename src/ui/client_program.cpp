@@ -34,8 +34,18 @@ ClientProgram::~ClientProgram() {
   if (binding_) {
     binding_->Close();
   }
-  // Every task has ended and panel one's numbers are given back; panel two's stay rented on purpose.
-  objects_->journal().EndRun();
+  if (binding_ && !binding_->rentalEnded()) {
+    // A task that did not end may still hold a number and touch the rental objects: the journal writes
+    // what it has and keeps the run open, so that the next start gives back what is left, and the
+    // program ends here without destroying anything under that task.
+    objects_->journal().Abandon();
+    port_.EndProgram(0);
+    static_cast<void>(objects_.release());
+    static_cast<void>(app_.release());
+  } else {
+    // Every task has ended and panel one's numbers are given back; panel two's stay rented on purpose.
+    objects_->journal().EndRun();
+  }
   binding_.reset();
   port_.UnregisterWindow(WindowId::kMain);
   if (main_) {

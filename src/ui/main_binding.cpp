@@ -297,7 +297,7 @@ void MainBinding::Close() {
   closed_ = true;
   *live_ = false;
   timer_.Stop();
-  CloseRental(rental_);
+  rentalEnded_ = CloseRental(rental_, endLimit_);
 }
 
 void MainBinding::BeginExitRelease() {
@@ -316,7 +316,7 @@ void MainBinding::BeginExitRelease() {
   RentalContext& rental = rental_;
   try {
     exitRelease_ = std::thread([&rental, exists = exists_, this] {
-      CloseRental(rental, std::chrono::seconds(60), &exitProgress_);
+      rentalEnded_ = CloseRental(rental, endLimit_, &exitProgress_);
       if (wxTheApp != nullptr) {
         wxTheApp->CallAfter([exists, this] {
           if (*exists) {
@@ -326,7 +326,7 @@ void MainBinding::BeginExitRelease() {
       }
     });
   } catch (const std::system_error&) {
-    CloseRental(rental_, std::chrono::seconds(60), &exitProgress_);
+    rentalEnded_ = CloseRental(rental_, endLimit_, &exitProgress_);
     EndExitRelease();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,6 +46,11 @@ class MainBinding {
 
   // True while the numbers are being given back after the user closed the window.
   bool releasingAtExit() const { return releasing_; }
+  // After Close: false when some task of the rental workflows did not end within the end's limit. It
+  // may still touch the rental objects, which must then outlive it.
+  bool rentalEnded() const { return rentalEnded_; }
+  // How long the end waits for the tasks (60 s; tests shorten it).
+  void SetEndLimit(std::chrono::milliseconds limit) { endLimit_ = limit; }
 
   // What "放弃" in the window of the release at exit does: end the program at once, leaving what is not
   // given back yet to the journal and the next start. Without it the button does nothing.
@@ -103,6 +109,8 @@ class MainBinding {
   std::map<std::string_view, std::vector<std::string>> shownItems_;  // per choice box, as last put in
   bool closed_ = false;
   bool releasing_ = false;
+  std::chrono::milliseconds endLimit_{std::chrono::seconds(60)};
+  bool rentalEnded_ = true;  // written by the release at exit before its thread ends
   std::shared_ptr<bool> live_ = std::make_shared<bool>(true);    // input handled
   std::shared_ptr<bool> exists_ = std::make_shared<bool>(true);  // the binding itself
   std::function<void()> abandon_;

@@ -127,5 +127,42 @@ TEST_F(ExitReleaseUiTest, ClosingDuringTheSpecifiedNumberRunGivesItsNumberBack) 
   }
 }
 
+// The window is closed while a release-all still waits for the service, longer than the end waits:
+// the program ends without marking its run ended and without destroying what that release still uses;
+// the release goes on to its answer.
+TEST_F(ExitReleaseUiTest, ATaskThatOutlastsTheEndKeepsItsObjectsAndTheRunOpen) {
+  sim.SetSmsSchedule({sim::SmsSchedule::Kind::kNever, 0, 0});
+  ASSERT_TRUE(StartAndLogin());
+  ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
+  Type(Control<wxTextCtrl>("编辑框线程"), "2");
+  Click(Control<wxButton>("按钮取号"));
+  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RentedCount() == 2; }));
+  sim.SetFaults({SlowReleases(3000)});
+  Click(Control<wxButton>("按钮释放"));  // release-all, on a worker, held by the service
+  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RowCount() == 0; }));
+  MainBinding* binding = program->binding();
+  ASSERT_NE(binding, nullptr);
+  binding->SetEndLimit(std::chrono::milliseconds(200));
+  EXPECT_FALSE(Main().Close());
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        MainWindow* main = program->mainWindow();
+        return main == nullptr || wxPendingDelete.Member(main);
+      },
+      std::chrono::seconds(30)));
+  EXPECT_FALSE(binding->rentalEnded());
+  EXPECT_TRUE(ended.empty());
+  program.reset();
+  EXPECT_EQ(ended, std::vector<int>{0});
+  // The release-all, still running on what was left alive, gets its answers.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::vector<sim::OrderRecord> orders = sim.Ledger();
+        return orders.size() == 2 && orders[0].state == sim::OrderState::kReleased &&
+               orders[1].state == sim::OrderState::kReleased;
+      },
+      std::chrono::seconds(30)));
+}
+
 }  // namespace
 }  // namespace jiema::ui::testing
