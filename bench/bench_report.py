@@ -242,6 +242,14 @@ def main():
               "against the direct run (goal <= 1.2x). Last, a version check trickling 2 bytes a second "
               "(a loopback server) against the version gate with its real limits and pauses.", ""]
     lines += ["```", nginx, "```"] if nginx else ["behind_nginx_bench is not built here, or nginx is not installed."]
+    if nginx:
+        lines += ["", "The CPU per poll follows the connections the client must open again: with an idle "
+                  "time-out shorter than the poll wait, a number's connection is mostly closed by its next "
+                  "poll (numbers rented together poll together, so the pool holds a handle per number), and "
+                  "each new connection is a TLS handshake whose key exchange dominates; its cost depends on "
+                  "the key-exchange group the system's OpenSSL configuration puts first (P-384 costs several "
+                  "times X25519). How many polls meet a closed connection varies with how the numbers' polls "
+                  "fall together, so the ratios at 1 s and 2 s vary between runs."]
 
     lines += ["", "## Cold start to the login window", ""]
     if start:
