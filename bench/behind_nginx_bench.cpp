@@ -7,7 +7,7 @@
 // twice (received by the service beyond the client's rent calls), nginx's requests per connection and
 // the client's CPU per poll against the direct run. Last, the time from a version check that
 // trickles 2 bytes a second to the end of the version gate (its five attempts and pauses).
-//   behind_nginx_bench [numbers] [measured seconds]
+//   behind_nginx_bench [numbers] [measured seconds] [only run: 0 direct, 1..4 behind nginx, 5 the gate]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -222,7 +222,7 @@ Figures RunOnce(const Mode& mode, Service& service, int numbers, int seconds) {
     options.keyFile = kCerts + "/proxy.key";
     options.keepaliveRequests = mode.keepaliveRequests;
     options.keepaliveTimeout = mode.keepaliveTimeout;
-    options.workerConnections = numbers * 2 + 64;
+    options.workerConnections = 4096;
     if (!front.Start(options)) {
       std::fprintf(stderr, "nginx did not start: %s\n", front.error().c_str());
       return f;
@@ -312,6 +312,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int numbers = argc > 1 ? std::atoi(argv[1]) : 200;
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
+  const int only = argc > 3 ? std::atoi(argv[3]) : -1;
   // Every service child is forked before the client starts a thread.
   std::vector<Service> services;
   int serial = 0;
@@ -333,6 +334,10 @@ int main(int argc, char** argv) {
   double directCpu = 0;
   for (std::size_t i = 0; i < std::size(kModes); ++i) {
     const Mode& mode = kModes[i];
+    if (only >= 0 && static_cast<std::size_t>(only) != i) {
+      (void)StopService(services[i]);
+      continue;
+    }
     const Figures f = RunOnce(mode, services[i], numbers, seconds);
     if (i == 0) {
       directCpu = f.cpuPerPollUs;
@@ -357,7 +362,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("version check trickling 2 bytes a second: the version gate ended after %.1f s\n",
-              TricklingGateSeconds());
+  if (only < 0 || static_cast<std::size_t>(only) == std::size(kModes)) {
+    std::printf("version check trickling 2 bytes a second: the version gate ended after %.1f s\n",
+                TricklingGateSeconds());
+  }
   return 0;
 }

@@ -108,6 +108,17 @@ def panel_two(bench_dir):
     return "\n\n".join(outputs)
 
 
+def behind_nginx(bench_dir):
+    path = os.path.join(bench_dir, "behind_nginx_bench")
+    if not os.access(path, os.X_OK) or not any(os.access(os.path.join(d, "nginx"), os.X_OK)
+                                               for d in ("/usr/sbin", "/usr/local/sbin", "/usr/bin")):
+        return None
+    log("behind_nginx_bench 200 numbers, five runs and the trickling version check (about eight minutes)")
+    out, load = run_with_load([path, "200", "30"])
+    return out + "\n  load average (1 min) on %d CPUs: %.1f at the start, %.1f mean and %.1f max, %.1f at the end" % (
+        os.cpu_count(), load[0], statistics.mean(load), max(load), load[-1])
+
+
 def fmt(value, digits=1):
     return ("%." + str(digits) + "f") % value
 
@@ -130,6 +141,7 @@ def main():
     catalogue = gbench(bench_dir, "rental_bench", reps)
     history = gbench(bench_dir, "journal_bench", reps)
     run = panel_two(bench_dir)
+    nginx = behind_nginx(bench_dir)
     start = cold_start.measure(os.path.join(os.path.dirname(bench_dir), "src", "ui", "jiema"), reps)
 
     def cpu_us(name, scheme):
@@ -218,6 +230,26 @@ def main():
               "shared machine runs on both CPUs. The load averages around each run count that work and "
               "the bench's own threads (a task thread per number, the service's workers).", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
+
+    lines += ["", "## Panel two behind nginx (the real 3 s poll wait)", "",
+              "nginx terminates TLS in front of the simulated service's plain HTTP port (the tests' "
+              "configuration: tests/support/nginx_proxy.cpp) and closes a kept connection when it has been "
+              "idle for its keepalive_timeout; the direct run talks HTTPS to the service, whose kept "
+              "connections live 5 s. 200 numbers, SMS never arriving; the service in a child process on "
+              "CPU 1, nginx on the CPUs but 0, the client pinned to CPU 0 (its process CPU only). Polls lost: "
+              "made by the client but not received by the service, or answered by no reply (goal 0); rents "
+              "sent twice: received by the service beyond the client's rent calls (goal 0); CPU per poll "
+              "against the direct run (goal <= 1.2x). Last, a version check trickling 2 bytes a second "
+              "(a loopback server) against the version gate with its real limits and pauses.", ""]
+    lines += ["```", nginx, "```"] if nginx else ["behind_nginx_bench is not built here, or nginx is not installed."]
+    if nginx:
+        lines += ["", "The CPU per poll follows the connections the client must open again: with an idle "
+                  "time-out shorter than the poll wait, a number's connection is mostly closed by its next "
+                  "poll (numbers rented together poll together, so the pool holds a handle per number), and "
+                  "each new connection is a TLS handshake whose key exchange dominates; its cost depends on "
+                  "the key-exchange group the system's OpenSSL configuration puts first (P-384 costs several "
+                  "times X25519). How many polls meet a closed connection varies with how the numbers' polls "
+                  "fall together, so the ratios at 1 s and 2 s vary between runs."]
 
     lines += ["", "## Cold start to the login window", ""]
     if start:

@@ -70,16 +70,14 @@ void CheckFrontLog(const std::vector<test::NginxLogged>& logged,
                    ChaosFigures& figures) {
   auto problem = [&](std::string text) { figures.problems.push_back(std::move(text)); };
   std::map<std::string, int> byPath;
-  std::map<std::string, int> pollsLogged;  // by the phone's digits
+  std::map<std::string, std::map<std::string, int>> byPhone;  // path, the phone's digits: requests
   std::map<int, int> statuses;
   std::set<long> connections;
   for (const test::NginxLogged& entry : logged) {
     ++byPath[entry.path];
     ++statuses[entry.status];
     connections.insert(entry.connection);
-    if (entry.path == "/api/get/message") {
-      ++pollsLogged[PhoneDigits(TextBetween(entry.body + "&", "phone=", "&"))];
-    }
+    ++byPhone[entry.path][PhoneDigits(TextBetween(entry.body + "&", "phone=", "&"))];
   }
   figures.frontRequests = static_cast<int>(logged.size());
   figures.frontConnections = static_cast<int>(connections.size());
@@ -89,14 +87,20 @@ void CheckFrontLog(const std::vector<test::NginxLogged>& logged,
     problem("nginx logged " + std::to_string(byPath["/api/get/phone"]) + " rents for " +
             std::to_string(requests.RentCalls()) + " rent calls (a rent sent twice)");
   }
-  std::map<std::string, int> pollsMade;
-  for (const auto& [phone, polls] : requests.PollsByPhone()) {
-    pollsMade[PhoneDigits(phone)] += polls;
-  }
-  for (const auto& [phone, polls] : pollsLogged) {
-    if (polls > pollsMade[phone]) {
-      problem("nginx logged " + std::to_string(polls) + " polls of " + phone + ", the client made " +
-              std::to_string(pollsMade[phone]) + " (a poll sent twice)");
+  using Kind = RecordingRequests::Kind;
+  const std::pair<const char*, Kind> perNumber[] = {{"/api/get/message", Kind::kGetMessage},
+                                                    {"/api/cancel/phone", Kind::kCancelPhone},
+                                                    {"/api/black/phone", Kind::kBlackPhone}};
+  for (const auto& [path, kind] : perNumber) {
+    std::map<std::string, int> made;
+    for (const auto& [phone, calls] : requests.CallsByPhone(kind)) {
+      made[PhoneDigits(phone)] += calls;
+    }
+    for (const auto& [phone, count] : byPhone[path]) {
+      if (count > made[phone]) {
+        problem(std::string(path) + ": nginx logged " + std::to_string(count) + " requests of " + phone +
+                ", the client made " + std::to_string(made[phone]) + " (a request sent twice)");
+      }
     }
   }
 

@@ -17,9 +17,9 @@ class RecordingRequests;
 // Starts nginx in front of the service's plain HTTP port and trusts the CA of nginx's certificate.
 bool StartFront(const ChaosConfig& config, int servicePort, test::NginxProxy& front, std::string& error);
 
-// No request the client did not make: nginx logged no more rents than the client made and no more
-// polls of a number than the client made of it; nginx passed no request on twice (the service received
-// no more of any path than nginx logged).
+// No request the client did not make: nginx logged no more rents than the client made, and no more
+// polls, releases or blacklists of a number than the client made of it; nginx passed no request on
+// twice (the service received no more of any path than nginx logged).
 void CheckFrontLog(const std::vector<test::NginxLogged>& logged,
                    const std::vector<sim::LoggedRequest>& serviceLog, const RecordingRequests& requests,
                    ChaosFigures& figures);

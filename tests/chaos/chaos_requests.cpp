@@ -14,6 +14,10 @@ bool Has(std::string_view text, std::string_view utf8) {
 }  // namespace
 
 void RecordingRequests::Observe(Kind kind, std::string_view phone, const std::string& reply) {
+  if (kind != Kind::kGetPhone) {
+    std::lock_guard lock(mutex_);
+    ++callsByPhone_[kind][std::string(phone)];
+  }
   switch (kind) {
     case Kind::kGetPhone: {
       std::lock_guard lock(mutex_);
@@ -26,7 +30,6 @@ void RecordingRequests::Observe(Kind kind, std::string_view phone, const std::st
     case Kind::kGetMessage: {
       std::lock_guard lock(mutex_);
       ++pollCalls_;
-      ++pollsByPhone_[std::string(phone)];
       return;
     }
     case Kind::kCancelPhone:
@@ -50,9 +53,10 @@ std::set<std::string> RecordingRequests::RentedOrderIds() const {
   return rentedOrderIds_;
 }
 
-std::map<std::string, int> RecordingRequests::PollsByPhone() const {
+std::map<std::string, int> RecordingRequests::CallsByPhone(Kind kind) const {
   std::lock_guard lock(mutex_);
-  return pollsByPhone_;
+  const auto calls = callsByPhone_.find(kind);
+  return calls == callsByPhone_.end() ? std::map<std::string, int>() : calls->second;
 }
 
 void ReleaseLog::ReleaseEnded(const ReleaseResult& result) {

@@ -32,8 +32,8 @@ class RecordingRequests : public ObservedNumberRequests {
   int PollCalls() const;
   // Order ids the client read from successful rent replies.
   std::set<std::string> RentedOrderIds() const;
-  // The polls made of each number, by the phone as the client sent it.
-  std::map<std::string, int> PollsByPhone() const;
+  // The polls, releases or blacklists (`kind`) made of each number, by the phone as the client sent it.
+  std::map<std::string, int> CallsByPhone(Kind kind) const;
 
  private:
   void Observe(Kind kind, std::string_view phone, const std::string& reply) override;
@@ -41,7 +41,7 @@ class RecordingRequests : public ObservedNumberRequests {
   mutable std::mutex mutex_;
   int rentCalls_ = 0;
   int pollCalls_ = 0;
-  std::map<std::string, int> pollsByPhone_;
+  std::map<Kind, std::map<std::string, int>> callsByPhone_;
   std::set<std::string> rentedOrderIds_;
 };
 
