@@ -41,7 +41,7 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   options.hooks.showMessage = [&messages](const wxString& text, const wxString&) {
     messages.push_back(text);
   };
-  options.hooks.openUrl = [](const wxString&) {};
+  options.hooks.openUrl = [](const wxString&) { return true; };
   options.hooks.endProgram = [](int) {};
   options.instanceName = "jiema-wine-smoke";
   options.pollScale = 10;
