@@ -115,7 +115,7 @@ void RunCycle(RentalContext& context, bool specified) {
                       {"code\":\"", "\""},
                       {"\",\"message\":\"", "\""},
                       nullptr,
-                      true};
+                      SmsField::kQuotedValue};
   PollUntilMessage(context, plan, row, phone, orderId);
 }
 

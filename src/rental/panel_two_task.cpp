@@ -86,7 +86,8 @@ void PanelTwoTask(RentalContext& context) {
                       {"message\":\"", "\""},
                       {"data\":{\"", "}"},
                       // The SMS object holds one member: the row shows its value.
-                      &MemberValueOrText};
+                      &MemberValueOrText,
+                      SmsField::kOnlyMemberValue};
   PollUntilMessage(context, plan, row, phone, orderId);
 }
 

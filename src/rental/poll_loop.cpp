@@ -1,5 +1,7 @@
 #include "rental/poll_loop.h"
 
+#include <optional>
+
 #include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
@@ -57,6 +59,35 @@ bool ClosesValue(std::string_view text, std::size_t quote) {
 
 }  // namespace
 
+namespace {
+
+// The SMS of a reply whose field after `left` is an object of one member: its value; nullopt for a
+// reply of another form.
+std::optional<std::string> OnlyMemberValueAfter(std::string_view text, std::string_view left) {
+  const int found = FindText(text, left);
+  if (found <= 0) {
+    return std::nullopt;
+  }
+  std::size_t at = static_cast<std::size_t>(found - 1) + left.size();
+  const std::size_t nameBegin = at;
+  while (at < text.size() && IsNameCharacter(text[at])) {
+    ++at;
+  }
+  if (at == nameBegin || text.substr(at, 3) != "\":\"") {
+    return std::nullopt;
+  }
+  const std::string_view member = text.substr(found - 1, at + 3 - static_cast<std::size_t>(found - 1));
+  std::string value = QuotedValueAfter(text, member);
+  // The value's closing quote must end the object: a further member is not this form.
+  const int close = FindText(text, member) + static_cast<int>(member.size() + value.size());
+  if (static_cast<std::size_t>(close) >= text.size() || text[static_cast<std::size_t>(close)] != '}') {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
 std::string QuotedValueAfter(std::string_view text, std::string_view left) {
   const int found = FindText(text, left);
   if (found <= 0) {
@@ -96,9 +127,13 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
       const std::string code = TextBetween(message, plan.code.left, plan.code.right);
       list.SetCell(row, kColumnCode, code);
-      held = plan.smsIsQuotedValue ? QuotedValueAfter(message, plan.sms.left)
-                                   : TextBetween(message, plan.sms.left, plan.sms.right);
-      const std::string shown = plan.smsShown != nullptr ? plan.smsShown(held) : held;
+      held = plan.smsField == SmsField::kQuotedValue ? QuotedValueAfter(message, plan.sms.left)
+                                                     : TextBetween(message, plan.sms.left, plan.sms.right);
+      std::optional<std::string> member;
+      if (plan.smsField == SmsField::kOnlyMemberValue) {
+        member = OnlyMemberValueAfter(message, plan.sms.left);
+      }
+      const std::string shown = member ? *member : plan.smsShown != nullptr ? plan.smsShown(held) : held;
       list.SetCell(row, kColumnSms, shown);
       task_steps::CountSuccess(context, plan.status);
       if (context.journal != nullptr) {

@@ -25,6 +25,17 @@ struct ReplyField {
   std::string_view right;
 };
 
+// How a poll reply holds the SMS text after its left marker.
+enum class SmsField {
+  kBetweenMarkers,  // up to the right marker
+  // A string value: up to its closing quote (QuotedValueAfter), not to the first quote, which may
+  // stand inside the text.
+  kQuotedValue,
+  // An object whose one member is the text ("name":"text"}): the member's value up to its closing
+  // quote, a "}" in the text included. A reply of another form is read between the markers.
+  kOnlyMemberValue,
+};
+
 // What differs between the panels' poll loops.
 struct PollPlan {
   Panel panel;  // whose stop flag ends the loop
@@ -38,9 +49,8 @@ struct PollPlan {
   ReplyField sms;
   // What the row shows of the SMS field (the field as read when not given).
   std::string (*smsShown)(std::string_view field) = nullptr;
-  // The SMS field is a string value: it runs from `sms.left` to its closing quote (QuotedValueAfter),
-  // not to the first quote, which may stand inside the text.
-  bool smsIsQuotedValue = false;
+  // How the SMS text is found after `sms.left`.
+  SmsField smsField = SmsField::kBetweenMarkers;
 };
 
 // The string value that begins right after `left` in a reply whose escapes are decoded already, so a

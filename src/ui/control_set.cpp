@@ -194,7 +194,10 @@ FitItem FitItemOf(const ControlSpec& spec, wxWindow* control, wxPoint origin, co
                        spec.kind == ControlKind::kPassword || spec.kind == ControlKind::kSpare;
   if (editBox) {
     // An edit box's best width is a generous default; it needs only room for its frame and text.
-    const wxString sample = Utf8(spec.caption).empty() ? wxString("00") : Utf8(spec.caption);
+    wxString sample = Utf8(spec.state);
+    if (sample.empty()) {
+      sample = Utf8(spec.caption).empty() ? wxString("00") : Utf8(spec.caption);
+    }
     item.bestWidth = control->GetTextExtent(sample).x + 2 * control->GetCharWidth() + 12;
   }
   // Every control shows its whole text: a note keeps its own line breaks rather than letting the

@@ -74,8 +74,11 @@ FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designH
         }
         const DesignRect& placed = result.rects[before];
         const int designGap = items[i].design.x - (items[before].design.x + items[before].design.width);
-        // The designed gap, at most a few pixels; controls the designer let overlap keep their overlap.
-        const int gap = designGap < 0 ? designGap : std::clamp(designGap, std::min(designGap, kMinGap), 8);
+        // The designed gap, at most a few pixels. Controls the designer let overlap keep their overlap
+        // while the one before keeps its designed width; grown, its text fills it, and they move apart.
+        const bool grown = placed.width > items[before].design.width;
+        const int gap = designGap < 0 ? (grown ? kMinGap : designGap)
+                                      : std::clamp(designGap, std::min(designGap, kMinGap), 8);
         rect.x = std::max(rect.x, placed.x + placed.width + gap);
       }
       newBottom = std::max(newBottom, rect.y + rect.height);

@@ -39,7 +39,8 @@ struct ControlSpec {
   const char* caption;  // caption, initial text or combo items (UTF-8)
   DesignRect rect;
   int page = kOnWindow;
-  // kCheck: non-empty means ticked at start; kButton: kMouseOnly for a button only the mouse presses.
+  // kCheck: non-empty means ticked at start; kButton: kMouseOnly for a button only the mouse presses;
+  // edit boxes: the text the box shows whole at least (its initial text when empty).
   const char* state = "";
 };
 

@@ -188,9 +188,15 @@ void MainBinding::OnMainCharHook(wxKeyEvent& event) {
   if (button == nullptr || !button->IsEnabled()) {
     return;  // nothing to press: Enter does nothing rather than reaching another button
   }
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(click);
+  // Pressed once the key has been handled whole: a message box the press opens must not receive the
+  // rest of this Enter (Windows would close it at once).
+  window_.CallAfter([this, live = live_, button] {
+    if (*live && button->IsEnabled()) {
+      wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+      click.SetEventObject(button);
+      button->GetEventHandler()->ProcessEvent(click);
+    }
+  });
 }
 
 }  // namespace jiema::ui

@@ -82,9 +82,15 @@ void TableDialog::OnCharHook(wxKeyEvent& event) {
     event.Skip();
     return;
   }
-  wxCommandEvent click(wxEVT_BUTTON, main->GetId());
-  click.SetEventObject(main);
-  main->GetEventHandler()->ProcessEvent(click);
+  // Pressed once the key has been handled whole: a message box the press opens must not receive the
+  // rest of this Enter (Windows would close it at once).
+  CallAfter([this] {
+    if (wxButton* button = MainButton(); button != nullptr && button->IsEnabled()) {
+      wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+      click.SetEventObject(button);
+      button->GetEventHandler()->ProcessEvent(click);
+    }
+  });
 }
 
 TableDialog::~TableDialog() {

@@ -24,21 +24,34 @@
 #include "ui/ui_text.h"
 
 namespace jiema::ui {
+namespace {
+
+// The window a message box belongs to and is centred on: the one the user works in, else the
+// program's main window (a worker's message arrives while no window of ours is active).
+wxWindow* MessageOwner() {
+  wxWindow* owner = wxGetActiveWindow();
+  if (owner == nullptr && wxTheApp != nullptr) {
+    owner = wxTheApp->GetTopWindow();
+  }
+  return owner != nullptr ? wxGetTopLevelParent(owner) : nullptr;
+}
+
+}  // namespace
 
 PortHooks NativePortHooks() {
   PortHooks hooks;
   hooks.showMessage = [](const wxString& text, const wxString& title) {
-    wxMessageDialog box(wxGetActiveWindow(), text, title, wxOK);
+    wxMessageDialog box(MessageOwner(), text, title, wxOK | wxCENTRE);
     box.ShowModal();
   };
   hooks.askYesNo = [](const wxString& text, const wxString& title) {
-    wxMessageDialog box(wxGetActiveWindow(), text, title, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    wxMessageDialog box(MessageOwner(), text, title, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE);
     return box.ShowModal() == wxID_YES;
   };
   hooks.openUrl = [](const wxString& url) {
-    // No browser is no error of ours: wx would report it in a box of its own.
+    // The port says it when no browser took the address; wx's own box would not show the address.
     wxLogNull quiet;
-    wxLaunchDefaultBrowser(url);
+    return wxLaunchDefaultBrowser(url);
   };
   hooks.endProgram = [](int exitCode) {
     std::fflush(nullptr);
@@ -75,7 +88,11 @@ void WxUiPort::ShowMessage(std::string_view text, std::string_view title) {
 }
 
 void WxUiPort::OpenUrl(std::string_view url) {
-  hooks_.openUrl(FromLocal(url));
+  const wxString address = FromLocal(url);
+  if (!hooks_.openUrl(address)) {
+    hooks_.showMessage(Utf8("无法打开浏览器，请复制以下网址到浏览器中打开：\n") + address,
+                       FromLocal(DefaultMessageTitle()));
+  }
 }
 
 void WxUiPort::ShowModal(WindowId window) {

@@ -25,7 +25,8 @@ struct PortHooks {
   std::function<void(const wxString& text, const wxString& title)> showMessage;
   // Asks a Yes/No question in a modal box; true for Yes.
   std::function<bool(const wxString& text, const wxString& title)> askYesNo;
-  std::function<void(const wxString& url)> openUrl;
+  // Opens a web address in the default browser; false when none took it.
+  std::function<bool(const wxString& url)> openUrl;
   // Ends the process (does not return in the program).
   std::function<void(int exitCode)> endProgram;
   // Whether `window` is the one the user works in now.

@@ -107,6 +107,34 @@ TEST_F(PanelRunsTest, PanelOneShowsTheWholeSmsText) {
   }
 }
 
+// Panel two's SMS is the one member of the reply's data object: shown whole, a "}" in it included.
+TEST_F(PanelRunsTest, PanelTwoShowsTheWholeSmsText) {
+  struct Case {
+    const char* json;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"({"code":200,"message":"4321","msg":"获取成功","data":{"sms":"{4321} 是\"验证码\""}})",
+       "{4321} 是\"验证码\""},
+      {R"({"message":"4321","data":{"sms":"plain 4321"},"msg":"获取成功"})", "plain 4321"},
+      {R"({"message":"4321","data":{"a":"1","b":"2"},"msg":"获取成功"})", "a\":\"1\",\"b\":\"2\""},
+  };
+  rig.models.tab.SetCurrent(kTabPanelTwo);
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    numbers.smsReply = UnescapeUnicode(L(c.json));
+    numbers.smsAtPoll["+1555000" + std::to_string(1001 + row)] = 1;
+    StartPanelTwoTasks(rig.context, 1);
+    ASSERT_TRUE(Until([&] { return Two().RowCount() > row && !Two().Cell(row, kColumnSms).empty(); }));
+    ASSERT_TRUE(AllEnded());
+    EXPECT_EQ(Two().Cell(row, kColumnCode), "4321");
+    EXPECT_EQ(Two().Cell(row, kColumnSms), L(c.shown));
+    EXPECT_TRUE(numbers.Calls("CancelPhone").empty());
+    ++row;
+  }
+}
+
 TEST(QuotedValueAfterTest, EndsAtTheQuoteThatClosesTheValue) {
   struct Case {
     const char* text;

@@ -1,5 +1,6 @@
 // The login and registration windows as the user meets them at start-up.
 #include <wx/dialog.h>
+#include <wx/stattext.h>
 
 #include "app/credential_store.h"
 #include "ui_fixture.h"
@@ -48,6 +49,52 @@ TEST_F(LoginUiTest, EnterSignsInFromTheFirstEmptyBox) {
   EXPECT_TRUE(accountFocused);
   EXPECT_TRUE(passwordFocused);
   EXPECT_TRUE(Main().IsShown());
+}
+
+// A dialog in the font in use: every text whole, an account of ordinary length whole in its box,
+// nothing overlapped, nothing outside.
+void ExpectDialogFits(wxWindow* dialog) {
+  ASSERT_NE(dialog, nullptr);
+  const wxRect client(wxPoint(0, 0), dialog->GetClientSize());
+  std::vector<wxWindow*> shown;
+  for (wxWindow* child : dialog->GetChildren()) {
+    if (!child->IsShown()) {
+      continue;
+    }
+    const wxString name = child->GetName();
+    EXPECT_TRUE(client.Contains(child->GetRect())) << name;
+    if (dynamic_cast<wxTextCtrl*>(child) != nullptr) {
+      EXPECT_GT(child->GetClientSize().x, child->GetTextExtent("someone.name@example.com").x) << name;
+    } else {
+      EXPECT_GE(child->GetSize().x, child->GetBestSize().x) << name;
+      EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << name;
+    }
+    // A label takes the room of its text; the designer drew label rectangles larger than that.
+    const auto used = [](wxWindow* w) {
+      return dynamic_cast<wxStaticText*>(w) != nullptr ? wxRect(w->GetPosition(), w->GetBestSize())
+                                                       : w->GetRect();
+    };
+    for (wxWindow* other : shown) {
+      EXPECT_FALSE(used(child).Intersects(used(other))) << name << " over " << other->GetName();
+    }
+    shown.push_back(child);
+  }
+}
+
+TEST_F(LoginUiTest, DialogsLayoutFitsTheirTexts) {
+  MakeProgram();
+  InNextModal([&] {
+    wxWindow* login = TopWindow("LoginWindow");
+    ExpectDialogFits(login);
+    InNextModal([] {
+      wxWindow* reg = TopWindow("RegisterWindow");
+      ExpectDialogFits(reg);
+      reg->Close();
+    });
+    Click(ControlOf<wxButton>(login, "按钮2"));
+    login->Close();
+  });
+  program->Start();
 }
 
 TEST_F(LoginUiTest, ClosingLoginWithoutTokenEndsBeforeMainWindow) {

@@ -213,6 +213,11 @@ TEST_F(MainWindowUiTest, RechargeThenBalanceRefreshOnClick) {
   ASSERT_EQ(urls.size(), 2u);
   EXPECT_EQ(urls[0], "http://shop.example/cards");
   EXPECT_EQ(urls[1], "http://support.example/chat");
+  EXPECT_FALSE(HasMessage("无法打开浏览器，请复制以下网址到浏览器中打开：\nhttp://shop.example/cards"));
+  // No browser: the user is told, and given the address to copy.
+  browserOpens = false;
+  Click(Control<wxButton>("按钮打开卡密网址"));
+  EXPECT_TRUE(HasMessage("无法打开浏览器，请复制以下网址到浏览器中打开：\nhttp://shop.example/cards"));
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ ClientProgram& ClientFixture::MakeProgram() {
     questions.push_back(text);
     return answerYes;
   };
-  options.hooks.openUrl = [this](const wxString& url) { urls.push_back(url); };
+  options.hooks.openUrl = [this](const wxString& url) {
+    urls.push_back(url);
+    return browserOpens;
+  };
   options.hooks.endProgram = [this](int code) { ended.push_back(code); };
   options.hooks.isActive = [this](wxTopLevelWindow&) { return windowActive; };
   options.hooks.askAttention = [this](wxTopLevelWindow&, bool sound) { attentionAsks.push_back(sound); };

@@ -1,5 +1,7 @@
 // The main window's layout in the font in use, with fonts of different widths, at the default size and
 // made larger (Linux under a virtual display, the Windows build under wine).
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/fontenum.h>
 #include <wx/notebook.h>
@@ -108,7 +110,8 @@ TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
   window->FitToChoices();
   VisitPages(*window);
   EXPECT_GT(projects->GetBestSize().x, projects->GetTextExtent(longName).x);
-  EXPECT_GE(projects->GetSize().x, projects->GetBestSize().x);
+  // Whole, up to half the screen: a longer name is cut rather than pushing the window off the screen.
+  EXPECT_GE(projects->GetSize().x, std::min(projects->GetBestSize().x, wxGetClientDisplayRect().width / 2));
   EXPECT_GT(window->GetSize().x, before.x);
   EXPECT_EQ(window->GetMinSize(), window->GetSize());
   ExpectLayoutFits(*window);

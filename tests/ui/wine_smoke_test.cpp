@@ -12,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "app/app_context.h"
 #include "app/settings.h"
@@ -41,7 +42,7 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   options.hooks.showMessage = [&messages](const wxString& text, const wxString&) {
     messages.push_back(text);
   };
-  options.hooks.openUrl = [](const wxString&) {};
+  options.hooks.openUrl = [](const wxString&) { return true; };
   options.hooks.endProgram = [](int) {};
   options.instanceName = "jiema-wine-smoke";
   options.pollScale = 10;
@@ -62,10 +63,20 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
                 }));
   }
   bool loginShown = false;
+  bool emptyLoginTold = false;
   WindowPause pause;
-  InNextModal([&loginShown, &pause] {
+  InNextModal([&loginShown, &emptyLoginTold, &messages, &pause] {
     wxWindow* login = TopWindow("LoginWindow");
     loginShown = login != nullptr && login->IsShown();
+    // Enter on the empty form, as the keyboard sends it: the user is told what is missing.
+    auto* account = ControlOf<wxTextCtrl>(login, "编辑框1");
+    PumpUntil([account] { return wxWindow::FindFocus() == account; }, std::chrono::seconds(3));
+    wxUIActionSimulator().Char(WXK_RETURN);
+    emptyLoginTold = PumpUntil(
+        [&messages] {
+          return std::find(messages.begin(), messages.end(), Utf8("请输入账号或密码")) != messages.end();
+        },
+        std::chrono::seconds(5));
     Type(ControlOf<wxTextCtrl>(login, "编辑框1"), "demo");
     Type(ControlOf<wxTextCtrl>(login, "编辑框2"), "demo123");
     pause = LongestPauseDuring([login] { ClickAndWait(ControlOf<wxButton>(login, "按钮1")); });
@@ -73,6 +84,7 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   ASSERT_TRUE(program->Start()) << (messages.empty() ? std::string() : messages.back().utf8_string());
   ReportPause("login, service 3 s slow", pause);
   EXPECT_TRUE(loginShown);
+  EXPECT_TRUE(emptyLoginTold);
   MainWindow* main = program->mainWindow();
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->IsShown());

@@ -147,7 +147,10 @@ bool Tour::SignIn() {
     Say("message box \"" + Text(title) + "\": " + Text(text));
     messages_.push_back(text);
   };
-  options.hooks.openUrl = [](const wxString& url) { Say("would open " + Text(url)); };
+  options.hooks.openUrl = [](const wxString& url) {
+    Say("would open " + Text(url));
+    return true;
+  };
   options.hooks.endProgram = [](int code) { Say("the program would end with " + std::to_string(code)); };
   options.instanceName = "jiema-tour-" + std::to_string(::getpid());  // beside a running client
   program_ = std::make_unique<ui::ClientProgram>(CreateProgramContext(), std::move(options));
