@@ -47,7 +47,7 @@ class ClientFixture : public ::testing::Test {
   std::unique_ptr<ClientProgram> program;
   std::vector<wxString> messages;
   std::vector<wxString> urls;
-  bool browserOpens = true;  // whether a browser takes the links opened
+  bool browserOpens = true;         // whether a browser takes the links opened
   std::vector<wxString> questions;  // Yes/No questions asked, answered with answerYes_
   bool answerYes = true;
   std::vector<int> ended;
