@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -45,10 +47,17 @@ std::vector<sim::FaultRule> Faults(const ModelConfig& config) {
     add(path, sim::FaultKind::kHttp500, config.faultRate);
     add(path, sim::FaultKind::kReset, config.faultRate);
     add(path, sim::FaultKind::kTruncate, config.faultRate);
+    add(path, sim::FaultKind::kGarbage, config.faultRate);
+    add(path, sim::FaultKind::kNul, config.faultRate);
+    add(path, sim::FaultKind::kTrickle, config.faultRate, 300);
   }
   add("/api/cancel/phone", sim::FaultKind::kHttp500, config.faultRate);
   add("/api/cancel/phone", sim::FaultKind::kReset, config.faultRate);
+  add("/api/get/message", sim::FaultKind::kStall, config.faultRate, 1500);
+  add("/api/cancel/phone", sim::FaultKind::kTrickle, config.faultRate, 200);
+  add("/api/cancel/phone", sim::FaultKind::kStall, config.faultRate, 1500);
   add("/api/black/phone", sim::FaultKind::kHttp500, config.faultRate);
+  add("/api/black/phone", sim::FaultKind::kReset, config.faultRate);
   return rules;
 }
 
@@ -363,6 +372,26 @@ class World {
   std::vector<ClientLife> lives_;
 };
 
+// What a violating episode did, for its reader (JIEMA_MODEL_DUMP set).
+void Dump(const EpisodeEvidence& e) {
+  for (const auto& order : e.ledgerListed) {
+    std::cerr << "order " << order.orderId << " " << order.phone << " platform " << order.platformId << " "
+              << sim::OrderStateName(order.state) << " rented " << order.rentedMs << " ended " << order.endedMs
+              << "\n";
+  }
+  for (const auto& request : e.log) {
+    std::cerr << request.seq << " " << request.timeMs << " " << request.target << " [" << request.fault << "] "
+              << request.status << " " << BearerToken(request).substr(0, 8) << " " << request.body << "\n";
+  }
+  for (const auto& row : e.history) {
+    std::cerr << "row " << row.id << " run " << row.runId << " panel " << row.panel << " " << row.phone << " order "
+              << row.orderId << " " << row.state << " " << row.returnKind << " " << row.releaseOutcome << "\n";
+  }
+  for (const auto& row : e.listed) {
+    std::cerr << "listed " << row.phone << " " << row.orderId << " " << row.state << "\n";
+  }
+}
+
 EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const std::vector<Action>& actions) {
   EpisodeResult result;
   const auto started = std::chrono::steady_clock::now();
@@ -382,6 +411,9 @@ EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const st
       result.slowRents += request.target == "/api/get/phone" && request.fault == "stall" ? 1 : 0;
     }
     result.violations = CheckEpisode(evidence);
+    if (!result.violations.empty() && std::getenv("JIEMA_MODEL_DUMP") != nullptr) {
+      Dump(evidence);
+    }
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return result;
