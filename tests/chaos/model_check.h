@@ -26,6 +26,8 @@ struct ListedRental {
   std::string phone;
   std::string orderId;
   std::string state;
+  int platformId = 0;
+  std::string projectId;
 };
 
 struct EpisodeEvidence {

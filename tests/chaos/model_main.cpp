@@ -1,5 +1,5 @@
-// `./run chaos model [EPISODES [SEED [ACTIONS [SHRINK_RUNS]]]]`: the model-based run of the ledger. Prints each
-// episode, every violation with its seed and shortest action sequence; exit status 1 on a violation.
+// `./run chaos model [EPISODES [SEED [ACTIONS [SHRINK_RUNS]]]]`: the model-based run of the ledger. Prints
+// each episode, every violation with its seed and shortest action sequence; exit status 1 on a violation.
 #include <cstdlib>
 #include <iostream>
 

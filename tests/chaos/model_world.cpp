@@ -209,7 +209,9 @@ class World {
     std::istringstream lines(listing.Stdout());
     for (std::string line; std::getline(lines, line);) {
       if (const auto row = Json::Parse(line)) {
-        evidence.listed.push_back({(*row)["phone"].text, (*row)["order_id"].text, (*row)["state"].text});
+        evidence.listed.push_back({(*row)["phone"].text, (*row)["order_id"].text, (*row)["state"].text,
+                                   static_cast<int>((*row)["platform_id"].number),
+                                   (*row)["project_id"].text});
       }
     }
     RunCli({"release", "--rented", "--json"}, environment_);
@@ -376,16 +378,18 @@ class World {
 void Dump(const EpisodeEvidence& e) {
   for (const auto& order : e.ledgerListed) {
     std::cerr << "order " << order.orderId << " " << order.phone << " platform " << order.platformId << " "
-              << sim::OrderStateName(order.state) << " rented " << order.rentedMs << " ended " << order.endedMs
-              << "\n";
+              << sim::OrderStateName(order.state) << " rented " << order.rentedMs << " ended "
+              << order.endedMs << "\n";
   }
   for (const auto& request : e.log) {
-    std::cerr << request.seq << " " << request.timeMs << " " << request.target << " [" << request.fault << "] "
-              << request.status << " " << BearerToken(request).substr(0, 8) << " " << request.body << "\n";
+    std::cerr << request.seq << " " << request.timeMs << " " << request.target << " [" << request.fault
+              << "] " << request.status << " " << BearerToken(request).substr(0, 8) << " " << request.body
+              << "\n";
   }
   for (const auto& row : e.history) {
-    std::cerr << "row " << row.id << " run " << row.runId << " panel " << row.panel << " " << row.phone << " order "
-              << row.orderId << " " << row.state << " " << row.returnKind << " " << row.releaseOutcome << "\n";
+    std::cerr << "row " << row.id << " run " << row.runId << " panel " << row.panel << " " << row.phone
+              << " order " << row.orderId << " " << row.state << " " << row.returnKind << " "
+              << row.releaseOutcome << "\n";
   }
   for (const auto& row : e.listed) {
     std::cerr << "listed " << row.phone << " " << row.orderId << " " << row.state << "\n";
