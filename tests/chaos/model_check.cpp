@@ -149,7 +149,7 @@ std::string BearerToken(const sim::LoggedRequest& request) {
 }
 
 std::vector<std::string> CheckEpisode(const EpisodeEvidence& e) {
-  std::vector<std::string> problems;
+  std::vector<std::string> problems = e.reports;
   // Every number the service rented is given back, delivered, or listed as still rented.
   std::set<std::string> listedPhones;
   std::map<std::pair<int, std::string>, int>

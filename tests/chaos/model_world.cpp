@@ -76,6 +76,18 @@ std::string RichDataFile(const fs::path& folder) {
   return file.string();
 }
 
+// A sanitizer's report in a jiema-cli process's error output (the sanitizer builds), or empty.
+std::string SanitizerReport(const std::string& err) {
+  for (const char* marker :
+       {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer", "runtime error:"}) {
+    const auto at = err.find(marker);
+    if (at != std::string::npos) {
+      return err.substr(at, err.find('\n', at) - at);
+    }
+  }
+  return {};
+}
+
 // A jiema-cli rent run in the background.
 struct CliRun {
   std::unique_ptr<ChildProcess> child;
@@ -205,6 +217,7 @@ class World {
     ChildProcess listing;
     listing.Start(config_.cliPath, {"history", "--rented", "--json"}, environment_, "");
     listing.Wait(90s);
+    Note(listing, "history");
     evidence.ledgerListed = service_.Ledger();
     std::istringstream lines(listing.Stdout());
     for (std::string line; std::getline(lines, line);) {
@@ -220,6 +233,7 @@ class World {
     if (store.Open((folder_ / "config" / "jiema" / journal::JournalFileName()).string())) {
       evidence.history = store.History({});
     }
+    evidence.reports = reports_;
     return evidence;
   }
 
@@ -236,7 +250,16 @@ class World {
     if (!child.Start(config_.cliPath, args, environment, "")) {
       return -1;
     }
-    return child.Wait(120s);
+    const int code = child.Wait(120s);
+    Note(child, args.front());
+    return code;
+  }
+
+  void Note(const ChildProcess& child, const std::string& what) {
+    const std::string report = SanitizerReport(child.Stderr());
+    if (!report.empty()) {
+      reports_.push_back("jiema-cli " + what + ": " + report);
+    }
   }
 
   // The in-process client, started again after an exit; nullptr when it cannot sign in.
@@ -320,6 +343,7 @@ class World {
     for (CliRun& run : runs_) {
       if (!run.ended && run.child->OutputEnded()) {
         run.child->Wait(30s);
+        Note(*run.child, "rent");
         run.ended = true;
       }
     }
@@ -330,6 +354,7 @@ class World {
       if (!run.ended) {
         run.child->Signal(signalNumber);
         run.child->Wait(120s);
+        Note(*run.child, "rent");
         run.ended = true;
         lives_[run.life].endSeq = LastSeq();
         lives_[run.life].endKnown = true;
@@ -358,6 +383,7 @@ class World {
     }
     if (child.Start(config_.cliPath, kCommands[command % 3], environment, "")) {
       child.Wait(120s);
+      Note(child, kCommands[command % 3].front());
     }
   }
 
@@ -372,6 +398,7 @@ class World {
   int clients_ = 0;
   std::vector<CliRun> runs_;
   std::vector<ClientLife> lives_;
+  std::vector<std::string> reports_;
 };
 
 // What a violating episode did, for its reader (JIEMA_MODEL_DUMP set).
