@@ -18,6 +18,7 @@
 #include "journal/journal_store.h"
 #include "model_check.h"
 #include "model_client.h"
+#include "model_setup.h"
 #include "servicesim.h"
 
 namespace jiema::chaos {
@@ -27,66 +28,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing::ChildProcess;
 using testing::Json;
-
-std::vector<sim::FaultRule> Faults(const ModelConfig& config) {
-  std::vector<sim::FaultRule> rules;
-  auto add = [&](const char* path, sim::FaultKind kind, double rate, int ms = 0, int process = -1) {
-    sim::FaultRule rule;
-    rule.path = path;
-    rule.kind = kind;
-    rule.rate = rate;
-    rule.ms = ms;
-    rule.process = process;
-    rules.push_back(rule);
-  };
-  // Slow rents: the service rents at once, its reply comes after the client's time-out.
-  add("/api/get/phone", sim::FaultKind::kStall, config.slowRentRate, config.slowRentMs);
-  // A number rented although the client never heard of it.
-  add("/api/get/phone", sim::FaultKind::kReset, config.faultRate, 0, 1);
-  for (const char* path : {"/api/get/phone", "/api/get/message"}) {
-    add(path, sim::FaultKind::kHttp500, config.faultRate);
-    add(path, sim::FaultKind::kReset, config.faultRate);
-    add(path, sim::FaultKind::kTruncate, config.faultRate);
-    add(path, sim::FaultKind::kGarbage, config.faultRate);
-    add(path, sim::FaultKind::kNul, config.faultRate);
-    add(path, sim::FaultKind::kTrickle, config.faultRate, 300);
-  }
-  add("/api/cancel/phone", sim::FaultKind::kHttp500, config.faultRate);
-  add("/api/cancel/phone", sim::FaultKind::kReset, config.faultRate);
-  add("/api/get/message", sim::FaultKind::kStall, config.faultRate, 1500);
-  add("/api/cancel/phone", sim::FaultKind::kTrickle, config.faultRate, 200);
-  add("/api/cancel/phone", sim::FaultKind::kStall, config.faultRate, 1500);
-  add("/api/black/phone", sim::FaultKind::kHttp500, config.faultRate);
-  add("/api/black/phone", sim::FaultKind::kReset, config.faultRate);
-  return rules;
-}
-
-std::string RichDataFile(const fs::path& folder) {
-  std::ifstream in(JIEMA_SIM_DEMO_DATA, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string data = text.str();
-  const std::string account = "demo | demo123 | demo@jiema.test | 100.00";
-  const auto at = data.find(account);
-  if (at != std::string::npos) {
-    data.replace(at, account.size(), "demo | demo123 | demo@jiema.test | 1000000.00");
-  }
-  const fs::path file = folder / "service-data.txt";
-  std::ofstream(file, std::ios::binary) << data;
-  return file.string();
-}
-
-// A sanitizer's report in a jiema-cli process's error output (the sanitizer builds), or empty.
-std::string SanitizerReport(const std::string& err) {
-  for (const char* marker :
-       {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer", "runtime error:"}) {
-    const auto at = err.find(marker);
-    if (at != std::string::npos) {
-      return err.substr(at, err.find('\n', at) - at);
-    }
-  }
-  return {};
-}
 
 // A jiema-cli rent run in the background.
 struct CliRun {
@@ -132,7 +73,7 @@ class World {
     options.sms.kind = sim::SmsSchedule::Kind::kRandomRange;
     options.sms.minMs = 100;
     options.sms.maxMs = 2500;
-    options.faults = Faults(config_);
+    options.faults = ModelFaults(config_);
     options.requestLogLimit = 1000000;
     options.threads = 128;
     options.keepAliveTimeoutS = 5;
@@ -401,28 +342,6 @@ class World {
   std::vector<std::string> reports_;
 };
 
-// What a violating episode did, for its reader (JIEMA_MODEL_DUMP set).
-void Dump(const EpisodeEvidence& e) {
-  for (const auto& order : e.ledgerListed) {
-    std::cerr << "order " << order.orderId << " " << order.phone << " platform " << order.platformId << " "
-              << sim::OrderStateName(order.state) << " rented " << order.rentedMs << " ended "
-              << order.endedMs << "\n";
-  }
-  for (const auto& request : e.log) {
-    std::cerr << request.seq << " " << request.timeMs << " " << request.target << " [" << request.fault
-              << "] " << request.status << " " << BearerToken(request).substr(0, 8) << " " << request.body
-              << "\n";
-  }
-  for (const auto& row : e.history) {
-    std::cerr << "row " << row.id << " run " << row.runId << " panel " << row.panel << " " << row.phone
-              << " order " << row.orderId << " " << row.state << " " << row.returnKind << " "
-              << row.releaseOutcome << "\n";
-  }
-  for (const auto& row : e.listed) {
-    std::cerr << "listed " << row.phone << " " << row.orderId << " " << row.state << "\n";
-  }
-}
-
 EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const std::vector<Action>& actions) {
   EpisodeResult result;
   const auto started = std::chrono::steady_clock::now();
@@ -443,7 +362,7 @@ EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const st
     }
     result.violations = CheckEpisode(evidence);
     if (!result.violations.empty() && std::getenv("JIEMA_MODEL_DUMP") != nullptr) {
-      Dump(evidence);
+      DumpEvidence(evidence, std::cerr);
     }
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
