@@ -7,6 +7,20 @@
 #include "service/number_api_client.h"
 
 namespace jiema {
+namespace {
+
+// Whether a reply that names no number is the service's own answer: a whole JSON object with its
+// "code" or "message". Only then did the service certainly rent nothing; bytes cut short or garbled on the
+// way may have followed a rental, so their request stays in the journal as one without reply.
+bool IsServiceAnswer(std::string_view reply) {
+  const auto first = reply.find_first_not_of(" \t\r\n");
+  const auto last = reply.find_last_not_of(" \t\r\n");
+  return first != std::string_view::npos && reply[first] == '{' && reply[last] == '}' &&
+         (reply.find("\"code\":") != std::string_view::npos ||
+          reply.find("\"message\":") != std::string_view::npos);
+}
+
+}  // namespace
 
 std::string JournaledNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
                                               int phoneGiven, std::string_view phone,
@@ -33,15 +47,17 @@ std::string JournaledNumberRequests::GetPhone(std::string_view projectId, int se
   if (reply.empty()) {
     return reply;  // no reply: the service may have rented a number all the same, so the request stays
   }
-  journal_.RentReplied(request);
-  if (!task_steps::Contains(reply, JIEMA_TEXT("成功"))) {
-    return reply;  // no number was rented
+  if (task_steps::Contains(reply, JIEMA_TEXT("成功"))) {
+    record.phone = task_steps::RentPiece(reply, 1);
+    record.orderId = task_steps::RentPiece(reply, 2);
   }
-  record.phone = task_steps::RentPiece(reply, 1);
-  record.orderId = task_steps::RentPiece(reply, 2);
   if (record.phone.empty() && record.orderId.empty()) {
-    return reply;  // nothing that names a number
+    if (IsServiceAnswer(reply)) {
+      journal_.RentReplied(request);  // a refusal: no number was rented
+    }
+    return reply;
   }
+  journal_.RentReplied(request);
   journal_.NumberRented(record, await);
   return reply;
 }

@@ -149,29 +149,33 @@ std::string BearerToken(const sim::LoggedRequest& request) {
 }
 
 std::vector<std::string> CheckEpisode(const EpisodeEvidence& e) {
-  std::vector<std::string> problems;
+  std::vector<std::string> problems = e.reports;
   // Every number the service rented is given back, delivered, or listed as still rented.
   std::set<std::string> listedPhones;
-  int requests = 0;
+  std::map<std::pair<int, std::string>, int>
+      requests;  // rent requests without reply per platform and project
   for (const ListedRental& row : e.listed) {
     if (row.phone.empty()) {
-      ++requests;
+      ++requests[{row.platformId, row.projectId}];
     } else {
       listedPhones.insert(Digits(row.phone));
     }
   }
-  std::vector<const sim::OrderRecord*> unknown;
+  std::map<std::pair<int, std::string>, std::vector<const sim::OrderRecord*>> unknown;
   for (const auto& order : e.ledgerListed) {
     if (order.state == OrderState::kRented && listedPhones.count(Digits(order.phone)) == 0) {
-      unknown.push_back(&order);
+      unknown[{order.platformId, order.projectId}].push_back(&order);
     }
   }
   // A rent request without reply is listed without its number: it may stand for one of them.
-  if (static_cast<int>(unknown.size()) > requests) {
-    for (const auto* order : unknown) {
-      problems.push_back(Name(*order) +
-                         " is rented at the service, but \"history --rented\" does not list it (" +
-                         std::to_string(requests) + " rent request(s) without reply listed)");
+  for (const auto& [project, orders] : unknown) {
+    const int standIns = requests[project];
+    if (static_cast<int>(orders.size()) > standIns) {
+      for (const auto* order : orders) {
+        problems.push_back(
+            Name(*order) + " is rented at the service, but \"history --rented\" does not list it (" +
+            std::to_string(standIns) + " rent request(s) without reply listed for its project)");
+      }
     }
   }
   // What is listed, "release --rented" gives back.

@@ -26,6 +26,8 @@ struct ListedRental {
   std::string phone;
   std::string orderId;
   std::string state;
+  int platformId = 0;
+  std::string projectId;
 };
 
 struct EpisodeEvidence {
@@ -35,6 +37,7 @@ struct EpisodeEvidence {
   std::vector<ListedRental> listed;              // what it listed
   std::vector<sim::OrderRecord> ledgerReleased;  // after "release --rented"
   std::vector<journal::RentalRow> history;       // the journal at the very end
+  std::vector<std::string> reports;              // sanitizer reports of the jiema-cli processes
 };
 
 // Every broken rule, in words.

@@ -12,6 +12,7 @@ sim::OrderRecord Order(std::int64_t id, const std::string& phone, sim::OrderStat
   order.orderId = id;
   order.phone = phone;
   order.platformId = 10;
+  order.projectId = "1";
   order.state = state;
   order.rentedMs = 100;
   order.endedMs = ended;
@@ -68,15 +69,23 @@ TEST(ModelCheckTest, EachBrokenRuleIsFoundAndASoundEpisodePasses) {
        [](EpisodeEvidence& e) {
          e.ledgerListed[0] = Order(1, "85200000001", sim::OrderState::kRented, -1);
          e.log = {Request(1, "/api/get/phone", "A", "")};
-         e.listed = {{"", "", "requested"}};
+         e.listed = {{"", "", "requested", 10, "1"}};
          e.history = {};
        },
        nullptr},
+      {"a rent request of another project stands for nothing",
+       [](EpisodeEvidence& e) {
+         e.ledgerListed[0] = Order(1, "85200000001", sim::OrderState::kRented, -1);
+         e.log = {Request(1, "/api/get/phone", "A", "")};
+         e.listed = {{"", "", "requested", 10, "2"}};
+         e.history = {};
+       },
+       "does not list it"},
       {"listed, but the release left it rented",
        [](EpisodeEvidence& e) {
          e.ledgerListed[0] = Order(1, "85200000001", sim::OrderState::kRented, -1);
          e.log.pop_back();
-         e.listed = {{"85200000001", "1", "left"}};
+         e.listed = {{"85200000001", "1", "left", 10, "1"}};
          e.ledgerReleased = e.ledgerListed;
          e.history[0].state = "left";
        },

@@ -13,8 +13,8 @@ TEST(ModelTest, SeededEpisodesOfActionsAndProcessFaultsKeepTheLedger) {
   ModelConfig config;
   config.cliPath = JIEMA_CLI_PATH;
   std::ostringstream progress;
-  // No shrinking here: a violation's seed is printed, `./run chaos model 1 SEED` shrinks it.
-  const ModelReport report = RunModel(config, 1, 4, 16, 0, &progress);
+  // A few re-runs shrink a violation here; `./run chaos model 1 SEED 16` shrinks it further.
+  const ModelReport report = RunModel(config, 1, 4, 16, 8, &progress);
   PrintModelReport(report, progress);
   EXPECT_TRUE(report.setupProblems.empty()) << progress.str();
   EXPECT_TRUE(report.findings.empty()) << progress.str();

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "journal/journal_store.h"
 #include "model_check.h"
 #include "model_client.h"
+#include "model_setup.h"
 #include "servicesim.h"
 
 namespace jiema::chaos {
@@ -25,47 +28,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing::ChildProcess;
 using testing::Json;
-
-std::vector<sim::FaultRule> Faults(const ModelConfig& config) {
-  std::vector<sim::FaultRule> rules;
-  auto add = [&](const char* path, sim::FaultKind kind, double rate, int ms = 0, int process = -1) {
-    sim::FaultRule rule;
-    rule.path = path;
-    rule.kind = kind;
-    rule.rate = rate;
-    rule.ms = ms;
-    rule.process = process;
-    rules.push_back(rule);
-  };
-  // Slow rents: the service rents at once, its reply comes after the client's time-out.
-  add("/api/get/phone", sim::FaultKind::kStall, config.slowRentRate, config.slowRentMs);
-  // A number rented although the client never heard of it.
-  add("/api/get/phone", sim::FaultKind::kReset, config.faultRate, 0, 1);
-  for (const char* path : {"/api/get/phone", "/api/get/message"}) {
-    add(path, sim::FaultKind::kHttp500, config.faultRate);
-    add(path, sim::FaultKind::kReset, config.faultRate);
-    add(path, sim::FaultKind::kTruncate, config.faultRate);
-  }
-  add("/api/cancel/phone", sim::FaultKind::kHttp500, config.faultRate);
-  add("/api/cancel/phone", sim::FaultKind::kReset, config.faultRate);
-  add("/api/black/phone", sim::FaultKind::kHttp500, config.faultRate);
-  return rules;
-}
-
-std::string RichDataFile(const fs::path& folder) {
-  std::ifstream in(JIEMA_SIM_DEMO_DATA, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string data = text.str();
-  const std::string account = "demo | demo123 | demo@jiema.test | 100.00";
-  const auto at = data.find(account);
-  if (at != std::string::npos) {
-    data.replace(at, account.size(), "demo | demo123 | demo@jiema.test | 1000000.00");
-  }
-  const fs::path file = folder / "service-data.txt";
-  std::ofstream(file, std::ios::binary) << data;
-  return file.string();
-}
 
 // A jiema-cli rent run in the background.
 struct CliRun {
@@ -111,7 +73,7 @@ class World {
     options.sms.kind = sim::SmsSchedule::Kind::kRandomRange;
     options.sms.minMs = 100;
     options.sms.maxMs = 2500;
-    options.faults = Faults(config_);
+    options.faults = ModelFaults(config_);
     options.requestLogLimit = 1000000;
     options.threads = 128;
     options.keepAliveTimeoutS = 5;
@@ -196,11 +158,14 @@ class World {
     ChildProcess listing;
     listing.Start(config_.cliPath, {"history", "--rented", "--json"}, environment_, "");
     listing.Wait(90s);
+    Note(listing, "history");
     evidence.ledgerListed = service_.Ledger();
     std::istringstream lines(listing.Stdout());
     for (std::string line; std::getline(lines, line);) {
       if (const auto row = Json::Parse(line)) {
-        evidence.listed.push_back({(*row)["phone"].text, (*row)["order_id"].text, (*row)["state"].text});
+        evidence.listed.push_back({(*row)["phone"].text, (*row)["order_id"].text, (*row)["state"].text,
+                                   static_cast<int>((*row)["platform_id"].number),
+                                   (*row)["project_id"].text});
       }
     }
     RunCli({"release", "--rented", "--json"}, environment_);
@@ -209,6 +174,7 @@ class World {
     if (store.Open((folder_ / "config" / "jiema" / journal::JournalFileName()).string())) {
       evidence.history = store.History({});
     }
+    evidence.reports = reports_;
     return evidence;
   }
 
@@ -225,7 +191,16 @@ class World {
     if (!child.Start(config_.cliPath, args, environment, "")) {
       return -1;
     }
-    return child.Wait(120s);
+    const int code = child.Wait(120s);
+    Note(child, args.front());
+    return code;
+  }
+
+  void Note(const ChildProcess& child, const std::string& what) {
+    const std::string report = SanitizerReport(child.Stderr());
+    if (!report.empty()) {
+      reports_.push_back("jiema-cli " + what + ": " + report);
+    }
   }
 
   // The in-process client, started again after an exit; nullptr when it cannot sign in.
@@ -309,6 +284,7 @@ class World {
     for (CliRun& run : runs_) {
       if (!run.ended && run.child->OutputEnded()) {
         run.child->Wait(30s);
+        Note(*run.child, "rent");
         run.ended = true;
       }
     }
@@ -319,6 +295,7 @@ class World {
       if (!run.ended) {
         run.child->Signal(signalNumber);
         run.child->Wait(120s);
+        Note(*run.child, "rent");
         run.ended = true;
         lives_[run.life].endSeq = LastSeq();
         lives_[run.life].endKnown = true;
@@ -347,6 +324,7 @@ class World {
     }
     if (child.Start(config_.cliPath, kCommands[command % 3], environment, "")) {
       child.Wait(120s);
+      Note(child, kCommands[command % 3].front());
     }
   }
 
@@ -361,6 +339,7 @@ class World {
   int clients_ = 0;
   std::vector<CliRun> runs_;
   std::vector<ClientLife> lives_;
+  std::vector<std::string> reports_;
 };
 
 EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const std::vector<Action>& actions) {
@@ -382,6 +361,9 @@ EpisodeResult RunEpisode(const ModelConfig& config, std::uint64_t seed, const st
       result.slowRents += request.target == "/api/get/phone" && request.fault == "stall" ? 1 : 0;
     }
     result.violations = CheckEpisode(evidence);
+    if (!result.violations.empty() && std::getenv("JIEMA_MODEL_DUMP") != nullptr) {
+      DumpEvidence(evidence, std::cerr);
+    }
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return result;

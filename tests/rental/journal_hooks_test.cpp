@@ -207,5 +207,35 @@ TEST_F(JournalHooksTest, RefusedRentsAreNotJournaledAndRowCommandsKeepTheirRepli
   EXPECT_EQ(journal.Count("blacklist 13800001001 {}"), 1);
 }
 
+TEST_F(JournalHooksTest, ARentRequestStaysJournaledUnlessTheServiceItselfAnswered) {
+  // Only the service's own answer says that nothing was rented; a reply garbled or cut on the way may
+  // have followed a rental, so its request is kept as one without reply.
+  const struct {
+    const char* name;
+    std::string reply;
+    bool replied;
+  } cases[] = {
+      {"refusal", L(R"({"code":400,"message":"余额不足","data":null})"), true},
+      {"refusal with code 500", L(R"({"code":500,"message":"无可用号码"})"), true},
+      {"garbled bytes", "\x9c\x01zq#%<<\x7f", false},
+      {"cut short", L(R"({"code":200,"message":"获)"), false},
+      {"an error page", "<html><body>502 Bad Gateway</body></html>", false},
+  };
+  rig.models.one.count.SetText("1");
+  int requests = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    numbers.rentReply = c.reply;
+    const int repliedBefore = journal.Count("replied ");
+    OnPanelOneGetNumbers(rig.context);
+    ASSERT_TRUE(
+        rig.awaiter.Until([&] { return static_cast<int>(journal.Requests().size()) == requests + 1; }));
+    ASSERT_TRUE(rig.threads.WaitAllEnded(std::chrono::seconds(20)));
+    ++requests;
+    EXPECT_EQ(journal.Count("replied ") - repliedBefore, c.replied ? 1 : 0);
+    EXPECT_TRUE(journal.Rents().empty());
+  }
+}
+
 }  // namespace
 }  // namespace jiema::testing
