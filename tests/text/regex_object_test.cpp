@@ -168,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"TrailingLf", "abc\n", "abc"}, TrimCase{"LeadingCr", "\rabc", "abc"},
                     TrimCase{"OnlyCrLf", "\r\n", ""}, TrimCase{"InnerCrLfKept", "a\r\nb", "a\r\nb"},
                     TrimCase{"BothEnds", "\r\n12\r\n", "12"}, TrimCase{"DoubleLf", "a\n\nb", "a\nb"},
-                    TrimCase{"Chinese", "\xC3\xC0\xB9\xFA\n", "\xC3\xC0\xB9\xFA"}),
+                    TrimCase{"Chinese", "\xC3\xC0\xB9\xFA\n", "\xC3\xC0\xB9\xFA"},
+                    // Both come back through the Unicode form, with or without a line break to remove.
+                    TrimCase{"LoneLeadByte", "a\x81", "a?"},
+                    TrimCase{"LeadByteTakesTheLineFeed", "a\x81\n", "a?"}),
     CaseName());
 
 }  // namespace
