@@ -12,7 +12,7 @@ sim::OrderRecord Order(std::int64_t id, const std::string& phone, sim::OrderStat
   order.orderId = id;
   order.phone = phone;
   order.platformId = 10;
-  order.projectId = "1";
+  order.projectId = std::string(1, '1');  // not from a literal: GCC 12 -O3 warns of a false overlap
   order.state = state;
   order.rentedMs = 100;
   order.endedMs = ended;

@@ -146,7 +146,9 @@ TEST_F(WindowKeysUiTest, EnterPressesThePagesButtonOnly) {
   ASSERT_TRUE(FocusIs("编辑框关键字"));
   sim.ClearRequestLog();
   PressEnter();
-  ASSERT_TRUE(PumpUntil([&] { return Control<wxChoice>("组合框项目选择")->GetCount() > 0; }));
+  auto* projects = Control<wxChoice>("组合框项目选择");
+  ASSERT_NE(projects, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return projects->GetCount() > 0; }));
   EXPECT_EQ(RequestsTo("/api/project"), 1);
   RentOnPanelOne("2");
   for (const char* box : {"编辑框循环次数", "编辑框线程", "编辑框指定号码", "编辑框关键字"}) {
