@@ -83,6 +83,9 @@ std::string HttpObjectFetch(const HttpObjectFetchArgs& args) {
   const HttpLimits limits = CurrentHttpLimits();
   request.limits = {limits.maxReplyBytes,
                     RequestDeadlineMs(LongestLimitMs(request.timeouts), limits.totalDeadlineMs)};
+  if (args.waitForReplyToDeadline) {
+    request.timeouts.receiveMs = request.limits.totalMs;
+  }
 
   std::string headers(args.headers);
   if (args.completeHeaders) {

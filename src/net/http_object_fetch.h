@@ -35,6 +35,9 @@ struct HttpObjectFetchArgs {
   bool completeHeaders = true;
   bool normaliseHeaderNames = true;
   bool mayResend = false;  // see platform/http_transport.h: reads and releases only
+  // The reply is waited for as long as the whole exchange may take (the deadline below), not only the
+  // receive time-out: for a request the service may act on however slowly it answers (a rent).
+  bool waitForReplyToDeadline = false;
   // out: why no reply arrived (net/http_failure.h); kNone when one did
   platform::TransportFailure* failure = nullptr;
 };

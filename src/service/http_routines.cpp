@@ -17,7 +17,7 @@ std::string BearerHeader(std::string_view token) {
 }
 
 std::string PostByObject(const HttpRoutines& http, const std::string& url, const std::string& body,
-                         std::string_view token, bool mayResend) {
+                         std::string_view token, bool mayResend, bool waitToDeadline) {
   const std::string headers = BearerHeader(token);
   HttpObjectFetchArgs args;
   args.url = url;
@@ -25,6 +25,7 @@ std::string PostByObject(const HttpRoutines& http, const std::string& url, const
   args.body = body;
   args.headers = headers;
   args.mayResend = mayResend;
+  args.waitForReplyToDeadline = waitToDeadline;
   return ReplyText(http.objectFetch(args));
 }
 

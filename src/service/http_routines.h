@@ -35,8 +35,10 @@ std::string FetchReplyText(const HttpRoutines& http, const std::string& url, int
 // second through HttpFetch.
 // `mayResend`: the request reads, or is a release, and may go out once more when the connection it
 // went out on closes before any reply (see HttpFetchArgs::mayResend).
+// `waitToDeadline`: the reply is waited for until the exchange's deadline, not only its receive time-out
+// (see HttpObjectFetchArgs::waitForReplyToDeadline).
 std::string PostByObject(const HttpRoutines& http, const std::string& url, const std::string& body,
-                         std::string_view token, bool mayResend = false);
+                         std::string_view token, bool mayResend = false, bool waitToDeadline = false);
 std::string PostByFetch(const HttpRoutines& http, const std::string& url, const std::string& body,
                         std::string_view token, bool mayResend = false);
 

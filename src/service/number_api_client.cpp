@@ -50,10 +50,6 @@ NumberApiClient::NumberApiClient(std::string apiBaseUrl, std::function<std::stri
                                  HttpRoutines http)
     : apiBaseUrl_(std::move(apiBaseUrl)), token_(std::move(token)), http_(std::move(http)) {}
 
-std::string NumberApiClient::PostWithObject(std::string_view path, const std::string& body) const {
-  return PostByObject(http_, apiBaseUrl_ + std::string(path), body, token_());
-}
-
 std::string NumberApiClient::PostWithFetch(std::string_view path, const std::string& body) const {
   return PostByFetch(http_, apiBaseUrl_ + std::string(path), body, token_());
 }
@@ -78,7 +74,9 @@ std::string NumberApiClient::GetPhone(std::string_view projectId, int selector, 
                            {"&project_price=", projectPrice},
                            {"&cny=", countryId}},
                           kUtf8);
-  const std::string reply = PostWithObject("/api/get/phone", body);
+  // The service may rent and charge a number however late it answers: its reply is waited for until the
+  // request's deadline, while the row says it waits.
+  const std::string reply = PostByObject(http_, apiBaseUrl_ + "/api/get/phone", body, token_(), false, true);
   if (reply.find(SuccessWord()) == std::string::npos) {
     return reply;
   }

@@ -50,7 +50,6 @@ class NumberApiClient {
   StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) const;
 
  private:
-  std::string PostWithObject(std::string_view path, const std::string& body) const;
   std::string PostWithFetch(std::string_view path, const std::string& body) const;
   std::string ReleaseOrBlacklist(std::string_view path, std::string_view projectId, std::string_view phone,
                                  int selector) const;

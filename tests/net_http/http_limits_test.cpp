@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <thread>
 
 #include "net/http_fetch.h"
 #include "net/http_limits.h"
@@ -57,6 +58,23 @@ TEST(HttpLimits, RequestDeadlineIsFourTimesItsOwnLimitWithinTheProcessDeadline) 
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RequestDeadlineMs(c.ownMs, c.processMs), c.deadlineMs) << c.ownMs << " " << c.processMs;
+  }
+}
+
+// A reply that comes after the receive time-out but within the exchange's deadline (four times it) is
+// taken when the request waits for its reply to the deadline, as a rent does; otherwise it is lost.
+TEST(HttpLimits, AReplyLaterThanTheReceiveTimeOutIsTakenWhenTheRequestWaitsToItsDeadline) {
+  CaptureServer server([](const CapturedRequest&) {
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // twice the time-out, half the deadline
+    return Reply(200, "", "late");
+  });
+  const std::string url = server.Url("/api/get/phone");
+  for (const bool waitToDeadline : {true, false}) {
+    SCOPED_TRACE(waitToDeadline);
+    HttpObjectFetchArgs args{.url = url, .method = kHttpPost, .body = "a=1"};
+    args.timeoutSeconds = 2;
+    args.waitForReplyToDeadline = waitToDeadline;
+    EXPECT_EQ(HttpObjectFetch(args), waitToDeadline ? "late" : "");
   }
 }
 

@@ -106,6 +106,9 @@ TEST_F(NumberApiClientTest, RequestsCarryTheTokenOfTheMomentAndUseTheirRoutine) 
     EXPECT_EQ(r[i].method, kHttpPost);
     EXPECT_EQ(r[i].headers, expected[i][2]);
     EXPECT_EQ(r[i].body, expected[i][3]);
+    // Only the rent waits for its reply to the request's deadline: the service may charge it however
+    // late it answers.
+    EXPECT_EQ(r[i].waitsToDeadline, i == 0);
   }
 }
 

@@ -19,6 +19,7 @@ struct RecordedRequest {
   std::string headers;
   int timeoutSeconds = 0;
   bool wantedHeaders = false;
+  bool waitsToDeadline = false;  // HttpObjectFetchArgs::waitForReplyToDeadline
 };
 
 // Request routines that record every request and answer from a script: a fixed queue of replies,
@@ -30,12 +31,12 @@ class FakeHttp {
         [this](const HttpFetchArgs& a) {
           Outcome(a.failure, a.returnedHeaders);
           return Answer({"fetch", std::string(a.url), a.method, std::string(a.body), std::string(a.headers),
-                         a.timeoutSeconds, a.returnedHeaders != nullptr});
+                         a.timeoutSeconds, a.returnedHeaders != nullptr, false});
         },
         [this](const HttpObjectFetchArgs& a) {
           Outcome(a.failure, a.returnedHeaders);
           return Answer({"object", std::string(a.url), a.method, std::string(a.body), std::string(a.headers),
-                         a.timeoutSeconds, a.returnedHeaders != nullptr});
+                         a.timeoutSeconds, a.returnedHeaders != nullptr, a.waitForReplyToDeadline});
         },
     };
   }
