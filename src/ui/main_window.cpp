@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <wx/display.h>
@@ -22,6 +24,26 @@ wxSize DesignedPageSize(const MainWindowSpec& spec) {
 // How far a page scrolls at each step of its scroll bars.
 constexpr int kScrollStep = 8;
 
+// A page that places its controls anew after each scroll: Windows' native status bar keeps its own
+// place when the page scrolls its children.
+class ScrolledPage : public wxScrolledWindow {
+ public:
+  ScrolledPage(wxWindow* parent, std::function<void()> scrolled)
+      : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL),
+        scrolled_(std::move(scrolled)) {
+    SetScrollRate(kScrollStep, kScrollStep);
+  }
+
+  void ScrollWindow(int dx, int dy, const wxRect* rect) override {
+    wxScrolledWindow::ScrollWindow(dx, dy, rect);
+    scrolled_();
+  }
+
+ private:
+  std::function<void()> scrolled_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(const wxString& supportHandle)
@@ -37,9 +59,7 @@ MainWindow::MainWindow(const wxString& supportHandle)
   const ListAndBarSpecs extra{spec.listColumns, spec.statusBars};
 
   for (std::size_t page = 0; page < spec.pages.size(); ++page) {
-    auto* panel = new wxScrolledWindow(tabs_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
-    panel->SetScrollRate(kScrollStep, kScrollStep);
+    auto* panel = new ScrolledPage(tabs_, [this, page] { PlaceAtScroll(page); });
     CreateControls(panel, spec.window.controls, static_cast<int>(page), extra, controls_);
     tabs_->AddPage(panel, Utf8(spec.pages[page]));
     pages_.push_back(panel);
@@ -125,8 +145,16 @@ void MainWindow::PlacePage(std::size_t page) {
   wxScrolledWindow* panel = pages_[page];
   const wxSize need = placed_[page].needed();
   panel->SetVirtualSize(need);  // scroll bars where the page is smaller than its controls need
+  PlaceAtScroll(page);
+}
+
+void MainWindow::PlaceAtScroll(std::size_t page) {
+  if (page >= placed_.size()) {
+    return;  // still being made
+  }
+  wxScrolledWindow* panel = pages_[page];
   wxSize area = panel->GetClientSize();
-  area.IncTo(need);
+  area.IncTo(placed_[page].needed());
   placed_[page].Stretch(area, panel->CalcScrolledPosition(wxPoint(0, 0)));
 }
 

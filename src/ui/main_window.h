@@ -66,6 +66,8 @@ class MainWindow : public wxFrame {
   wxSize OnTheScreen(wxSize size) const;
   // Places the controls of `page` at its size and scroll position; its scroll range is what they need.
   void PlacePage(std::size_t page);
+  // Places them where its scroll position puts them.
+  void PlaceAtScroll(std::size_t page);
 
   ControlSet controls_;
   std::vector<PlacedControls> placed_;  // per page
