@@ -253,7 +253,10 @@ void PlacedControls::Stretch(wxSize area, wxPoint origin) {
   const std::vector<DesignRect> rects = StretchLayout(items_, fit_, area.x, area.y);
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const DesignRect& r = rects[i];
-    windows_[i]->SetSize(origin.x + r.x, origin.y + r.y, r.width, r.height);
+    const wxRect wanted(origin.x + r.x, origin.y + r.y, r.width, r.height);
+    if (windows_[i]->GetRect() != wanted) {
+      windows_[i]->SetSize(wanted);
+    }
   }
 }
 

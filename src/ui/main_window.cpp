@@ -24,8 +24,8 @@ wxSize DesignedPageSize(const MainWindowSpec& spec) {
 // How far a page scrolls at each step of its scroll bars.
 constexpr int kScrollStep = 8;
 
-// A page that places its controls anew after each scroll: Windows' native status bar keeps its own
-// place when the page scrolls its children.
+// A page that puts its controls back in place once a scroll is done: Windows' native status bar keeps
+// its own place when the page scrolls its children (the others are where they belong by then).
 class ScrolledPage : public wxScrolledWindow {
  public:
   ScrolledPage(wxWindow* parent, std::function<void()> scrolled)
@@ -37,11 +37,18 @@ class ScrolledPage : public wxScrolledWindow {
 
   void ScrollWindow(int dx, int dy, const wxRect* rect) override {
     wxScrolledWindow::ScrollWindow(dx, dy, rect);
-    scrolled_();
+    if (!pending_) {
+      pending_ = true;
+      CallAfter([this] {
+        pending_ = false;
+        scrolled_();
+      });
+    }
   }
 
  private:
   std::function<void()> scrolled_;
+  bool pending_ = false;
 };
 
 }  // namespace
