@@ -13,14 +13,6 @@
 #include "ui/ui_text.h"
 
 namespace jiema::ui::testing {
-namespace {
-
-DesignRect DesignedClosed(const ControlSpec& spec) {
-  return {spec.rect.x, spec.rect.y, spec.rect.width,
-          spec.kind == ControlKind::kCombo ? 21 : spec.rect.height};
-}
-
-}  // namespace
 
 wxRect PageRect(const wxWindow& control) {
   wxRect rect = control.GetRect();
@@ -61,8 +53,8 @@ void ExpectControlsFit(MainWindow& window) {
     EXPECT_LT(placed.GetBottom(), page.y) << a.name;
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
       const ControlSpec& b = controls[j];
-      if (b.page != a.page || Overlaps(DesignedClosed(a), DesignedClosed(b))) {
-        continue;  // another page, or the designer let these touch
+      if (b.page != a.page) {
+        continue;
       }
       const wxWindow* wb = window.controls().Find(b.name);
       ASSERT_NE(wb, nullptr) << b.name;

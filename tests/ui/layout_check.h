@@ -11,8 +11,9 @@ wxRect PageRect(const wxWindow& control);
 wxSize PageArea(const wxWindow& page);
 
 // At the window's current size: every label, button, check box and note shows its text whole, no two
-// controls the designer kept apart overlap, every control lies inside its page (its whole scrolled area), the
-// lists' columns fit without a horizontal scroll bar and every status-bar part shows its longest usual text.
+// controls overlap (not even by a label's empty end), every control lies inside its page (its whole
+// scrolled area), the lists' columns fit without a horizontal scroll bar and every status-bar part
+// shows its longest usual text.
 void ExpectLayoutFits(MainWindow& window);
 
 }  // namespace jiema::ui::testing

@@ -161,8 +161,15 @@ TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
   // Short names again: the box keeps at least its designed width and the window its size.
   const wxString shortName = Utf8("微信--1.50");
   projects->Set(wxArrayString(1, &shortName));
+  projects->SetSelection(0);
   window->FitToChoices();
   VisitPages(*window);
+  // The box holds the name as given and shows it whole beside its drop-down arrow, its left edge
+  // clear of the label before it (ExpectLayoutFits: nothing overlaps).
+  EXPECT_EQ(projects->GetString(0), shortName);
+  EXPECT_EQ(projects->GetStringSelection(), shortName);
+  EXPECT_GT(projects->GetSize().x,
+            projects->GetTextExtent(shortName).x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, projects));
   EXPECT_GE(projects->GetSize().x, 176);
   EXPECT_EQ(window->FittedSize().x, fittedBefore.x);
   EXPECT_GE(window->GetSize().x, before.x);
