@@ -100,6 +100,7 @@ MainWindow::MainWindow(const wxString& supportHandle)
   aroundPages_ = GetSize() - pageSize;
   SetMinSize(FromDIP(wxSize(kLeastWidth, kLeastHeight)));
   SetSize(OnTheScreen(FittedSize(pageSize)));
+  KeepOnTheScreen();
 
   for (std::size_t i = 0; i < spec.menuItems.size(); ++i) {
     menu_.Append(kFirstMenuId + static_cast<int>(i), Utf8(spec.menuItems[i]));
@@ -135,17 +136,31 @@ void MainWindow::FitToChoices() {
   size.IncTo(OnTheScreen(FittedSize(PagesNeed())));
   if (size != GetSize()) {
     SetSize(size);  // the pages are placed anew when their size changes
+    KeepOnTheScreen();
   }
   for (std::size_t page = 0; page < placed_.size(); ++page) {
     PlacePage(page);
   }
 }
 
-wxSize MainWindow::OnTheScreen(wxSize size) const {
+wxRect MainWindow::ScreenArea() const {
   const int display = wxDisplay::GetFromWindow(this);
-  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
-  size.DecTo(area.GetSize());
+  return wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+}
+
+wxSize MainWindow::OnTheScreen(wxSize size) const {
+  size.DecTo(ScreenArea().GetSize());
   return size;
+}
+
+void MainWindow::KeepOnTheScreen() {
+  const wxRect area = ScreenArea();
+  const wxRect rect = GetRect();
+  const wxPoint inside(std::max(area.x, std::min(rect.x, area.GetRight() + 1 - rect.width)),
+                       std::max(area.y, std::min(rect.y, area.GetBottom() + 1 - rect.height)));
+  if (inside != rect.GetPosition()) {
+    Move(inside);
+  }
 }
 
 void MainWindow::PlacePage(std::size_t page) {

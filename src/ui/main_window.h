@@ -62,8 +62,11 @@ class MainWindow : public wxFrame {
   // at least).
   wxSize PagesNeed() const;
   wxSize FittedSize(wxSize pageSize) const;
-  // `size`, no larger than the screen the window is on.
+  // The work area of the screen the window is on; `size` no larger than it; the window moved as far
+  // as it must to lie wholly in it.
+  wxRect ScreenArea() const;
   wxSize OnTheScreen(wxSize size) const;
+  void KeepOnTheScreen();
   // Places the controls of `page` at its size and scroll position; its scroll range is what they need.
   void PlacePage(std::size_t page);
   // Places them where its scroll position puts them.

@@ -34,9 +34,13 @@ void VisitPages(MainWindow& window) {
   }
 }
 
-wxSize ScreenArea(const wxWindow& window) {
+wxRect ScreenRect(const wxWindow& window) {
   const int display = wxDisplay::GetFromWindow(&window);
-  return wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea().GetSize();
+  return wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+}
+
+wxSize ScreenArea(const wxWindow& window) {
+  return ScreenRect(window).GetSize();
 }
 
 wxRect ScreenRectOf(const wxWindow& window) {
@@ -94,6 +98,7 @@ TEST(WindowLayoutTest, TextFitsAtTheDefaultSizeWithFontsOfDifferentWidths) {
     previousWidth = fitted.x;
     const wxSize screen = ScreenArea(*window);
     EXPECT_EQ(window->GetSize(), wxSize(std::min(fitted.x, screen.x), std::min(fitted.y, screen.y)));
+    EXPECT_TRUE(ScreenRect(*window).Contains(window->GetRect()));
     EXPECT_LT(window->GetMinSize().x, designed.width);
     EXPECT_LT(window->GetMinSize().y, designed.height);
     if (fitted.x <= screen.x && fitted.y <= screen.y) {
