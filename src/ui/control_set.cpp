@@ -248,12 +248,15 @@ PlacedControls PlaceControls(std::span<const ControlSpec> specs, int page, const
   return placed;
 }
 
-void PlacedControls::Stretch(wxSize area) {
+void PlacedControls::Stretch(wxSize area, wxPoint origin) {
   area.IncTo(needed());  // a size event may report the old, smaller area after a refit
   const std::vector<DesignRect> rects = StretchLayout(items_, fit_, area.x, area.y);
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const DesignRect& r = rects[i];
-    windows_[i]->SetSize(r.x, r.y, r.width, r.height);
+    const wxRect wanted(origin.x + r.x, origin.y + r.y, r.width, r.height);
+    if (windows_[i]->GetRect() != wanted) {
+      windows_[i]->SetSize(wanted);
+    }
   }
 }
 

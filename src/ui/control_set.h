@@ -50,9 +50,10 @@ class PlacedControls {
   // The area the fitted controls need: the default and the least size of their window.
   wxSize needed() const { return {fit_.width, fit_.height}; }
 
-  // Places the controls in an area of `area` (at least needed()): lists and status bars widen with it,
+  // Places the controls in an area of `area` (at least needed()) whose top-left corner lies at
+  // `origin` in their window (a scrolled one's scroll position): lists and status bars widen with it,
   // the list takes the extra height and what lies below it moves down.
-  void Stretch(wxSize area);
+  void Stretch(wxSize area, wxPoint origin = wxPoint(0, 0));
 
   // The choice boxes' items changed: each takes the width its longest item needs (at most
   // `maxChoiceWidth`, never less than designed) and the controls are fitted anew. True when the fitted

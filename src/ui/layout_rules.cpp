@@ -72,14 +72,25 @@ FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designH
         if (!SharesRows(items[before].design, items[i].design)) {
           continue;
         }
-        const DesignRect& placed = result.rects[before];
+        DesignRect& placed = result.rects[before];
         const int designGap = items[i].design.x - (items[before].design.x + items[before].design.width);
-        // The designed gap, at most a few pixels. Controls the designer let overlap keep their overlap
-        // while the one before keeps its designed width; grown, its text fills it, and they move apart.
-        const bool grown = placed.width > items[before].design.width;
-        const int gap = designGap < 0 ? (grown ? kMinGap : designGap)
-                                      : std::clamp(designGap, std::min(designGap, kMinGap), 8);
-        rect.x = std::max(rect.x, placed.x + placed.width + gap);
+        if (designGap < 0) {
+          // Drawn reaching under this one (a label beside its box): it ends where this one begins
+          // when its content fits there, else this one moves past it. Nothing may overlap: Windows
+          // paints a label over the box it covers, and the box loses the start of its text.
+          const int need = items[before].growWidth ? items[before].bestWidth : placed.width;
+          const int room = rect.x - placed.x;
+          if (need <= room) {
+            placed.width = std::min(placed.width, room);
+          } else {
+            placed.width = need;
+            rect.x = std::max(rect.x, placed.x + placed.width + kMinGap);
+          }
+          continue;
+        }
+        // The designed gap, at most a few pixels.
+        rect.x = std::max(rect.x,
+                          placed.x + placed.width + std::clamp(designGap, std::min(designGap, kMinGap), 8));
       }
       newBottom = std::max(newBottom, rect.y + rect.height);
     }

@@ -29,7 +29,8 @@ struct FitResult {
 };
 
 // Fits `items` into an area designed as `designWidth` × `designHeight`. When every best size is within
-// its designed size, the designed rectangles come back unchanged.
+// its designed size, the designed rectangles come back unchanged but for the overlaps: a control drawn
+// reaching under the next one on its row ends where that one begins (when its content fits there).
 FitResult FitLayout(std::span<const FitItem> items, int designWidth, int designHeight);
 
 // The fitted layout in an area of `width` × `height`, at least the fitted size (a window the user made

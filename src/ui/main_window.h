@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 
 #include "ui/control_set.h"
@@ -39,8 +40,11 @@ class MainWindow : public wxFrame {
   }
 
   // The choice boxes' items changed (a search loaded them): each box widens to its longest item, and
-  // the window grows when the pages need more room; its least size follows, never below the designed.
+  // the window grows when the pages need more room, as far as the screen allows.
   void FitToChoices();
+
+  // The size at which every page shows all its controls without scrolling (the designed size at least).
+  wxSize FittedSize() const { return FittedSize(PagesNeed()); }
 
   // The pop-up menu "功能" (its name is not shown when it pops up); its items carry the ids FirstMenuId() + 0
   // … + 4 in the table's order.
@@ -50,13 +54,27 @@ class MainWindow : public wxFrame {
  private:
   static constexpr int kFirstMenuId = wxID_HIGHEST + 100;
 
-  // The room every page needs, and the window's least size around pages of `pageSize` (the designed
-  // size at least).
+  // The window can be made as small as this: the tab row and a few controls; its pages scroll.
+  static constexpr int kLeastWidth = 320;
+  static constexpr int kLeastHeight = 200;
+
+  // The room every page needs, and the window's size around pages of `pageSize` (the designed size
+  // at least).
   wxSize PagesNeed() const;
-  wxSize LeastSize(wxSize pageSize) const;
+  wxSize FittedSize(wxSize pageSize) const;
+  // The work area of the screen the window is on; `size` no larger than it; the window moved as far
+  // as it must to lie wholly in it.
+  wxRect ScreenArea() const;
+  wxSize OnTheScreen(wxSize size) const;
+  void KeepOnTheScreen();
+  // Places the controls of `page` at its size and scroll position; its scroll range is what they need.
+  void PlacePage(std::size_t page);
+  // Places them where its scroll position puts them.
+  void PlaceAtScroll(std::size_t page);
 
   ControlSet controls_;
   std::vector<PlacedControls> placed_;  // per page
+  std::vector<wxScrolledWindow*> pages_;
   wxNotebook* tabs_ = nullptr;
   wxMenu menu_;
   wxSize aroundPages_;  // the window's size beyond its pages' (frame, tab row, margins)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 
@@ -12,12 +13,22 @@
 #include "ui/ui_text.h"
 
 namespace jiema::ui::testing {
-namespace {
 
-DesignRect DesignedClosed(const ControlSpec& spec) {
-  return {spec.rect.x, spec.rect.y, spec.rect.width,
-          spec.kind == ControlKind::kCombo ? 21 : spec.rect.height};
+wxRect PageRect(const wxWindow& control) {
+  wxRect rect = control.GetRect();
+  if (const auto* page = dynamic_cast<const wxScrolledWindow*>(control.GetParent())) {
+    rect.SetPosition(page->CalcUnscrolledPosition(rect.GetPosition()));
+  }
+  return rect;
 }
+
+wxSize PageArea(const wxWindow& page) {
+  wxSize area = page.GetClientSize();
+  area.IncTo(page.GetVirtualSize());
+  return area;
+}
+
+namespace {
 
 void ExpectControlsFit(MainWindow& window) {
   const auto& controls = MainWindowLayout().window.controls;
@@ -34,13 +45,16 @@ void ExpectControlsFit(MainWindow& window) {
       EXPECT_GE(wa->GetSize().x, wa->GetBestSize().x) << a.name;
       EXPECT_GE(wa->GetSize().y, std::min(wa->GetBestSize().y, a.rect.height)) << a.name;
     }
-    const wxSize page = wa->GetParent()->GetClientSize();
-    EXPECT_LE(wa->GetRect().GetRight(), page.x) << a.name;
-    EXPECT_LE(wa->GetRect().GetBottom(), page.y) << a.name;
+    const wxSize page = PageArea(*wa->GetParent());
+    const wxRect placed = PageRect(*wa);
+    EXPECT_GE(placed.x, 0) << a.name;
+    EXPECT_GE(placed.y, 0) << a.name;
+    EXPECT_LT(placed.GetRight(), page.x) << a.name;
+    EXPECT_LT(placed.GetBottom(), page.y) << a.name;
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
       const ControlSpec& b = controls[j];
-      if (b.page != a.page || Overlaps(DesignedClosed(a), DesignedClosed(b))) {
-        continue;  // another page, or the designer let these touch
+      if (b.page != a.page) {
+        continue;
       }
       const wxWindow* wb = window.controls().Find(b.name);
       ASSERT_NE(wb, nullptr) << b.name;
@@ -73,7 +87,7 @@ void ExpectStatusBarsFit(MainWindow& window) {
   for (const StatusBarSpec& spec : MainWindowLayout().statusBars) {
     auto* bar = window.controls().Get<wxStatusBar>(spec.name);
     ASSERT_NE(bar, nullptr);
-    EXPECT_LE(bar->GetRect().GetRight(), bar->GetParent()->GetClientSize().x) << spec.name;
+    EXPECT_LT(PageRect(*bar).GetRight(), PageArea(*bar->GetParent()).x) << spec.name;
     for (int part = 0; part < bar->GetFieldsCount(); ++part) {
       wxRect field;
       ASSERT_TRUE(bar->GetFieldRect(part, field));

@@ -19,7 +19,7 @@ std::vector<FitItem> ItemsOfPage(std::span<const ControlSpec> controls, int page
     }
     FitItem item;
     item.design = spec.rect;
-    item.design.y = std::max(0, item.design.y - kTabRowHeight);
+    item.design.y -= kTabRowHeight;
     if (spec.kind == ControlKind::kCombo) {
       item.design.height = 21;
     }
@@ -31,17 +31,77 @@ std::vector<FitItem> ItemsOfPage(std::span<const ControlSpec> controls, int page
     item.spanWidth = spec.kind == ControlKind::kList || spec.kind == ControlKind::kStatusBar;
     items.push_back(item);
   }
+  // Controls beside the tabs keep their own row at the top, as the window places them.
+  int top = 0;
+  for (const FitItem& item : items) {
+    top = std::min(top, item.design.y);
+  }
+  for (FitItem& item : items) {
+    item.design.y -= top;
+  }
   return items;
 }
 
-TEST(LayoutRulesTest, DesignedLayoutStaysWhenEverythingFits) {
-  const auto items = ItemsOfPage(MainWindowLayout().window.controls, 0, 0);
-  const FitResult fit = FitLayout(items, 728, 357);
-  ASSERT_EQ(fit.rects.size(), items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    EXPECT_EQ(fit.rects[i].x, items[i].design.x) << i;
-    EXPECT_EQ(fit.rects[i].y, items[i].design.y) << i;
-    EXPECT_EQ(fit.rects[i].width, items[i].design.width) << i;
+// Where the end of the designed rectangle `design` reaches under a later one on its rows (its left
+// edge), or -1.
+int ReachesUnder(const std::vector<FitItem>& items, std::size_t index) {
+  int under = -1;
+  const DesignRect& a = items[index].design;
+  for (const FitItem& other : items) {
+    const DesignRect& b = other.design;
+    if (b.x > a.x && Overlaps(a, b) && (under < 0 || b.x < under)) {
+      under = b.x;
+    }
+  }
+  return under;
+}
+
+TEST(LayoutRulesTest, DesignedLayoutStaysWhenEverythingFitsButForOverlaps) {
+  // Contents a little smaller than designed: every control keeps its place and width, but a label the
+  // designer drew reaching under its box ends where the box begins.
+  for (int page : {0, 1, 2}) {
+    const auto items = ItemsOfPage(MainWindowLayout().window.controls, page, -10);
+    const FitResult fit = FitLayout(items, 728, 357);
+    ASSERT_EQ(fit.rects.size(), items.size());
+    int trimmed = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(fit.rects[i].x, items[i].design.x) << page << " " << i;
+      EXPECT_EQ(fit.rects[i].y, items[i].design.y) << page << " " << i;
+      const int under = ReachesUnder(items, i);
+      EXPECT_EQ(fit.rects[i].width, under < 0 ? items[i].design.width : under - items[i].design.x)
+          << page << " " << i;
+      trimmed += under < 0 ? 0 : 1;
+    }
+    EXPECT_EQ(trimmed > 0, page != 2) << page;  // the labels beside the panels' combo boxes
+  }
+}
+
+// A label whose text needs more than the room left of its box pushes the box right instead.
+TEST(LayoutRulesTest, ALabelTooWideForItsRoomPushesTheBoxItReachesUnder) {
+  std::vector<FitItem> items(2);
+  items[0].design = {8, 0, 63, 24};  // the label
+  items[0].growWidth = true;
+  items[1].design = {63, 2, 176, 21};  // its combo box
+  items[1].growWidth = true;
+  items[1].bestWidth = 100;
+  struct Case {
+    int labelNeeds;
+    DesignRect label, box;
+  };
+  const Case cases[] = {
+      {40, {8, 0, 55, 24}, {63, 2, 176, 21}},  // fits left of the box: trimmed to the box's edge
+      {55, {8, 0, 55, 24}, {63, 2, 176, 21}},
+      {60, {8, 0, 60, 24}, {71, 2, 176, 21}},  // does not: the box moves past it
+      {90, {8, 0, 90, 24}, {101, 2, 176, 21}},
+  };
+  for (const Case& c : cases) {
+    items[0].bestWidth = c.labelNeeds;
+    const FitResult fit = FitLayout(items, 728, 30);
+    for (const auto& [got, want] : {std::pair{fit.rects[0], c.label}, {fit.rects[1], c.box}}) {
+      EXPECT_EQ(got.x, want.x) << c.labelNeeds;
+      EXPECT_EQ(got.width, want.width) << c.labelNeeds;
+    }
+    EXPECT_FALSE(Overlaps(fit.rects[0], fit.rects[1])) << c.labelNeeds;
   }
 }
 
@@ -56,7 +116,7 @@ TEST(LayoutRulesTest, GrownControlsNeverOverlapAndKeepTheirOrder) {
       {RegisterWindowLayout().controls, kOnWindow},
   };
   for (const Case& c : cases) {
-    for (int grow : {4, 12, 30}) {
+    for (int grow : {0, 4, 12, 30}) {
       const auto items = ItemsOfPage(c.controls, c.page, grow);
       const FitResult fit = FitLayout(items, 728, 357);
       for (std::size_t i = 0; i < items.size(); ++i) {
@@ -64,11 +124,8 @@ TEST(LayoutRulesTest, GrownControlsNeverOverlapAndKeepTheirOrder) {
         EXPECT_LE(fit.rects[i].x + fit.rects[i].width, fit.width);
         EXPECT_LE(fit.rects[i].y + fit.rects[i].height, fit.height);
         for (std::size_t j = i + 1; j < items.size(); ++j) {
-          const bool designedApart = !Overlaps(items[i].design, items[j].design);
-          if (designedApart) {
-            EXPECT_FALSE(Overlaps(fit.rects[i], fit.rects[j]))
-                << "page " << c.page << " grow " << grow << ": " << i << " and " << j;
-          }
+          EXPECT_FALSE(Overlaps(fit.rects[i], fit.rects[j]))
+              << "page " << c.page << " grow " << grow << ": " << i << " and " << j;
           // Left-to-right and top-to-bottom order is kept.
           if (items[i].design.y + items[i].design.height <= items[j].design.y) {
             EXPECT_LE(fit.rects[i].y, fit.rects[j].y);

@@ -69,13 +69,9 @@ void ExpectDialogFits(wxWindow* dialog) {
       EXPECT_GE(child->GetSize().x, child->GetBestSize().x) << name;
       EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << name;
     }
-    // A label takes the room of its text; the designer drew label rectangles larger than that.
-    const auto used = [](wxWindow* w) {
-      return dynamic_cast<wxStaticText*>(w) != nullptr ? wxRect(w->GetPosition(), w->GetBestSize())
-                                                       : w->GetRect();
-    };
+    // Not even a label's empty end may lie over another control: Windows would paint it over that one.
     for (wxWindow* other : shown) {
-      EXPECT_FALSE(used(child).Intersects(used(other))) << name << " over " << other->GetName();
+      EXPECT_FALSE(child->GetRect().Intersects(other->GetRect())) << name << " over " << other->GetName();
     }
     shown.push_back(child);
   }

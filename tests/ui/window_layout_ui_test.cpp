@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -32,6 +34,41 @@ void VisitPages(MainWindow& window) {
   }
 }
 
+wxRect ScreenRect(const wxWindow& window) {
+  const int display = wxDisplay::GetFromWindow(&window);
+  return wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+}
+
+wxSize ScreenArea(const wxWindow& window) {
+  return ScreenRect(window).GetSize();
+}
+
+wxRect ScreenRectOf(const wxWindow& window) {
+  return {window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize()};
+}
+
+// At the fitted size every page shows all of its controls: no page scrolls, each status bar ends at
+// the bottom edge of its page, and the page lies whole within the tab control and the window.
+void ExpectNothingScrolledOrCut(MainWindow& window) {
+  const wxRect frame = ScreenRectOf(window);
+  for (std::size_t index = 0; index < 3; ++index) {
+    window.tabs()->ChangeSelection(index);
+    Settle();
+    wxWindow* page = window.tabs()->GetPage(index);
+    SCOPED_TRACE(window.tabs()->GetPageText(index).utf8_string());
+    EXPECT_EQ(page->GetClientSize(), page->GetSize()) << "a scroll bar takes room";
+    EXPECT_EQ(PageArea(*page), page->GetClientSize());
+    const wxRect shown = ScreenRectOf(*page);
+    EXPECT_TRUE(window.tabs()->GetScreenRect().Contains(shown));
+    EXPECT_TRUE(frame.Contains(shown));
+  }
+  for (const char* name : {"状态条4", "状态条1"}) {
+    auto* bar = window.controls().Get<wxStatusBar>(name);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetRect().GetBottom(), bar->GetParent()->GetClientSize().y - 1) << name;
+  }
+}
+
 // The font of the windows, and one half as wide again, of a face with the Chinese characters.
 std::vector<wxFont> FontsOfDifferentWidths() {
   wxFont base = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
@@ -52,12 +89,21 @@ TEST(WindowLayoutTest, TextFitsAtTheDefaultSizeWithFontsOfDifferentWidths) {
     VisitPages(*window);
     SCOPED_TRACE(font.IsOk() ? font.GetNativeFontInfoUserDesc().utf8_string()
                              : std::string("the usual font"));
-    // The default size is the least one, never below the designed size.
-    EXPECT_EQ(window->GetMinSize(), window->GetSize());
-    EXPECT_GE(window->GetSize().x, designed.width);
-    EXPECT_GE(window->GetSize().y, designed.height);
-    EXPECT_GT(window->GetSize().x, previousWidth);  // the wider font widened the window
-    previousWidth = window->GetSize().x;
+    // The default size is the one that shows everything (never below the designed size), as far as
+    // the screen holds it; a window that the screen cuts scrolls its pages.
+    const wxSize fitted = window->FittedSize();
+    EXPECT_GE(fitted.x, designed.width);
+    EXPECT_GE(fitted.y, designed.height);
+    EXPECT_GT(fitted.x, previousWidth);  // the wider font widened the window
+    previousWidth = fitted.x;
+    const wxSize screen = ScreenArea(*window);
+    EXPECT_EQ(window->GetSize(), wxSize(std::min(fitted.x, screen.x), std::min(fitted.y, screen.y)));
+    EXPECT_TRUE(ScreenRect(*window).Contains(window->GetRect()));
+    EXPECT_LT(window->GetMinSize().x, designed.width);
+    EXPECT_LT(window->GetMinSize().y, designed.height);
+    if (fitted.x <= screen.x && fitted.y <= screen.y) {
+      ExpectNothingScrolledOrCut(*window);
+    }
     ExpectLayoutFits(*window);
     window->Destroy();
     Settle();
@@ -101,6 +147,7 @@ TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
   window->Show();
   VisitPages(*window);
   const wxSize before = window->GetSize();
+  const wxSize fittedBefore = window->FittedSize();
   auto* projects = window->controls().Get<wxChoice>("组合框项目选择");
   ASSERT_NE(projects, nullptr);
   const wxString longName =
@@ -113,17 +160,83 @@ TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
   // Whole, up to half the screen: a longer name is cut rather than pushing the window off the screen.
   EXPECT_GE(projects->GetSize().x, std::min(projects->GetBestSize().x, wxGetClientDisplayRect().width / 2));
   EXPECT_GT(window->GetSize().x, before.x);
-  EXPECT_EQ(window->GetMinSize(), window->GetSize());
+  EXPECT_EQ(window->GetSize().x, std::min(window->FittedSize().x, ScreenArea(*window).x));
   ExpectLayoutFits(*window);
 
   // Short names again: the box keeps at least its designed width and the window its size.
   const wxString shortName = Utf8("微信--1.50");
   projects->Set(wxArrayString(1, &shortName));
+  projects->SetSelection(0);
   window->FitToChoices();
   VisitPages(*window);
+  // The box holds the name as given and shows it whole beside its drop-down arrow, its left edge
+  // clear of the label before it (ExpectLayoutFits: nothing overlaps).
+  EXPECT_EQ(projects->GetString(0), shortName);
+  EXPECT_EQ(projects->GetStringSelection(), shortName);
+  EXPECT_GT(projects->GetSize().x,
+            projects->GetTextExtent(shortName).x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, projects));
   EXPECT_GE(projects->GetSize().x, 176);
-  EXPECT_LE(window->GetMinSize().x, window->GetSize().x);
-  EXPECT_EQ(window->GetMinSize().x, before.x);
+  EXPECT_EQ(window->FittedSize().x, fittedBefore.x);
+  EXPECT_GE(window->GetSize().x, before.x);
+  ExpectLayoutFits(*window);
+  window->Destroy();
+  Settle();
+}
+
+// Shows `control` by scrolling its page there; true when it (or as much of it as the page holds, from
+// its top-left corner) is then in view.
+::testing::AssertionResult ScrolledIntoView(wxScrolledWindow& page, wxWindow& control) {
+  int stepX = 1;
+  int stepY = 1;
+  page.GetScrollPixelsPerUnit(&stepX, &stepY);
+  const wxRect logical = PageRect(control);
+  page.Scroll(logical.x / std::max(1, stepX), logical.y / std::max(1, stepY));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(10));
+  const wxRect view(page.GetClientSize());
+  const wxRect shown = control.GetRect();
+  const wxRect seen = shown.Intersect(view);
+  const bool whole = seen == shown;
+  const bool asMuchAsFits = view.Contains(shown.GetTopLeft()) &&
+                            seen.width >= std::min(shown.width, view.width - stepX) &&
+                            seen.height >= std::min(shown.height, view.height - stepY);
+  if (whole || asMuchAsFits) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << control.GetName().utf8_string() << " at " << shown.x << "," << shown.y << " " << shown.width
+         << "x" << shown.height << " in a view of " << view.width << "x" << view.height;
+}
+
+// A window made as small as a small screen needs keeps every control: each page scrolls, and every
+// control can be scrolled into view.
+TEST(WindowLayoutTest, ASmallWindowScrollsEveryControlIntoView) {
+  auto* window = new MainWindow("@support");
+  window->Show();
+  VisitPages(*window);
+  // As small as the window may be made, or a window at a small screen's corner when that is smaller.
+  const wxSize small(std::max(420, window->GetMinSize().x), std::max(300, window->GetMinSize().y));
+  window->SetSize(small);
+  VisitPages(*window);
+  EXPECT_EQ(window->GetSize(), small);
+  ExpectLayoutFits(*window);
+  for (std::size_t index = 0; index < 3; ++index) {
+    window->tabs()->ChangeSelection(index);
+    Settle();
+    auto* page = dynamic_cast<wxScrolledWindow*>(window->tabs()->GetPage(index));
+    ASSERT_NE(page, nullptr);
+    SCOPED_TRACE(window->tabs()->GetPageText(index).utf8_string());
+    EXPECT_GT(PageArea(*page).x, page->GetClientSize().x);
+    for (wxWindow* control : page->GetChildren()) {
+      if (!control->IsShown()) {
+        continue;
+      }
+      EXPECT_TRUE(ScrolledIntoView(*page, *control));
+    }
+  }
+  // Back at the fitted size the pages scroll no more and the controls are where they belong.
+  window->SetSize(window->FittedSize());
+  VisitPages(*window);
+  ExpectNothingScrolledOrCut(*window);
   ExpectLayoutFits(*window);
   window->Destroy();
   Settle();

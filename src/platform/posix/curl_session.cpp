@@ -124,6 +124,14 @@ void Attach(CURL* handle, Generation& generation) {
 namespace jiema::platform {
 
 bool SetAdditionalTrustedCaFile(const std::string& pemPath) {
+  if (pemPath.empty()) {
+    // The system's certificates only: read when a connection first needs them (the bundle takes
+    // milliseconds the program's start does not have), not here.
+    std::lock_guard lock(curl::gMutex);
+    curl::gExtraCaFile.clear();
+    curl::gCurrent.reset();
+    return true;
+  }
   curl::EnsureGlobalInit();
   X509_STORE* store = curl::BuildStore(pemPath);
   if (store == nullptr) {
