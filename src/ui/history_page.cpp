@@ -78,7 +78,8 @@ wxString HistoryList::OnGetItemText(long item, long column) const {
 
 HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, ShowMessage showMessage,
                          Releases releases)
-    : wxPanel(parent),
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL),
       journal_(journal),
       releases_(std::move(releases)),
       showMessage_(std::move(showMessage)) {
@@ -132,7 +133,10 @@ HistoryPage::HistoryPage(wxWindow* parent, journal::JournalSession& journal, Sho
   auto* page = new wxBoxSizer(wxVERTICAL);
   page->Add(filters, 0, wxALL, 6);
   page->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+  // A window made smaller than the row of filters scrolls the page; the list scrolls its own rows.
+  list_->SetMinSize(wxSize(list_->GetCharWidth() * 10, list_->GetCharHeight() * 6));
   SetSizer(page);
+  SetScrollRate(8, 8);
   // The answer comes on the loader's thread; the list takes it on the window thread. The loader ends
   // before the page does, and calls queued for a page that is gone are dropped with it.
   loader_ = std::make_unique<HistoryLoader>(

@@ -14,6 +14,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -57,7 +58,7 @@ struct HistoryReleases {
 // day, a menu to copy a row's number, code or SMS text, and the export to CSV. It looks the journal up
 // when it is shown and when "查询" is clicked, and exports, away from the window thread (the list or the
 // export's state follows when the answer comes); it never writes to the journal.
-class HistoryPage : public wxPanel {
+class HistoryPage : public wxScrolledWindow {
  public:
   // Shows a message box (text, title) and returns when it is closed.
   using ShowMessage = std::function<void(const wxString&, const wxString&)>;

@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 
 #include "journal/journal_store.h"
+#include "layout_check.h"
 #include "ui/history_page.h"
 #include "ui/number_list_view.h"
 #include "ui_fixture.h"
@@ -164,6 +165,28 @@ TEST_F(HistoryPageUiTest, ColumnsFitTheirCaptionsAndTheSmsColumnWidensWithTheWin
   Main().SetSize(wxSize(size.x + lacking + 300, size.y));
   ASSERT_TRUE(PumpUntil([&] { return list->GetColumnWidth(10) >= sms + 250; }));
   EXPECT_LE(columnsWidth(), list->GetClientSize().x + 1);
+}
+
+// In a window made as small as it may be, the page scrolls and every filter and button can be
+// scrolled into view; at the window's own size again nothing scrolls.
+TEST_F(HistoryPageUiTest, ASmallWindowScrollsThePageToEveryControl) {
+  ASSERT_TRUE(StartAndLogin());
+  Main().tabs()->SetSelection(3);
+  HistoryPage* page = Page();
+  ASSERT_NE(page, nullptr);
+  const wxSize size = Main().GetSize();
+  Main().SetSize(Main().GetMinSize());
+  PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+  EXPECT_GT(PageArea(*page).x, page->GetClientSize().x);
+  for (wxWindow* control : page->GetChildren()) {
+    if (control->IsShown()) {
+      EXPECT_TRUE(ScrolledIntoView(*page, *control));
+    }
+  }
+  Main().SetSize(size);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+  EXPECT_EQ(PageArea(*page), page->GetClientSize());
+  EXPECT_EQ(page->GetClientSize(), page->GetSize()) << "a scroll bar takes room";
 }
 
 TEST_F(HistoryPageUiTest, StillRentedShowsWhatAnExitLeftAndReleasesItUnderItsOwnProject) {

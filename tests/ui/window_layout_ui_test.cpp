@@ -183,30 +183,6 @@ TEST(WindowLayoutTest, ChoiceBoxesWidenForALongItemLoadedLater) {
   Settle();
 }
 
-// Shows `control` by scrolling its page there; true when it (or as much of it as the page holds, from
-// its top-left corner) is then in view.
-::testing::AssertionResult ScrolledIntoView(wxScrolledWindow& page, wxWindow& control) {
-  int stepX = 1;
-  int stepY = 1;
-  page.GetScrollPixelsPerUnit(&stepX, &stepY);
-  const wxRect logical = PageRect(control);
-  page.Scroll(logical.x / std::max(1, stepX), logical.y / std::max(1, stepY));
-  PumpUntil([] { return false; }, std::chrono::milliseconds(10));
-  const wxRect view(page.GetClientSize());
-  const wxRect shown = control.GetRect();
-  const wxRect seen = shown.Intersect(view);
-  const bool whole = seen == shown;
-  const bool asMuchAsFits = view.Contains(shown.GetTopLeft()) &&
-                            seen.width >= std::min(shown.width, view.width - stepX) &&
-                            seen.height >= std::min(shown.height, view.height - stepY);
-  if (whole || asMuchAsFits) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << control.GetName().utf8_string() << " at " << shown.x << "," << shown.y << " " << shown.width
-         << "x" << shown.height << " in a view of " << view.width << "x" << view.height;
-}
-
 // A window made as small as a small screen needs keeps every control: each page scrolls, and every
 // control can be scrolled into view.
 TEST(WindowLayoutTest, ASmallWindowScrollsEveryControlIntoView) {
