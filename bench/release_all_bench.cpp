@@ -18,6 +18,7 @@
 #include "rental/release_all.h"
 #include "rental/release_progress.h"
 #include "rental/rental_lifetime.h"
+#include "support/quiet_rental.h"
 
 namespace jiema {
 namespace {
@@ -28,21 +29,12 @@ constexpr std::chrono::milliseconds kRoundTrip{40};
 // How long a release meets no answer before its request gives up.
 constexpr std::chrono::seconds kTimeOut{60};
 
-class AnsweringNumbers : public NumberRequests {
+class AnsweringNumbers : public testing::UnansweredNumbers {
  public:
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
-    return {};
-  }
-  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
-                         std::string_view) override {
-    return {};
-  }
   std::string CancelPhone(std::string_view, std::string_view, int) override {
     std::this_thread::sleep_for(kRoundTrip);
     return R"({"code":200,"message":"ok"})";
   }
-  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
 };
 
 // No service answers: each release hangs until its time-out.
@@ -54,19 +46,6 @@ class UnreachableNumbers : public AnsweringNumbers {
     return {};
   }
   std::atomic<int> underWay{0};
-};
-
-class NoCatalogues : public CatalogueRequests {
- public:
-  std::string ProjectList(int, std::string_view) override { return {}; }
-  std::string CountryList(std::string_view) override { return {}; }
-};
-
-class SilentUi : public RentalUi {
- public:
-  void ShowMessage(const std::string&) override {}
-  bool Confirm(const std::string&) override { return true; }
-  void SetClipboard(const std::string&) override {}
 };
 
 // Rows of a finished long run: most released, timed out or failed already, every 33rd still rented
@@ -109,8 +88,8 @@ std::chrono::steady_clock::rep Now() {
   session.BeginRun("bench");
   UnreachableNumbers service;
   JournaledNumberRequests numbers(service, session.writer());
-  NoCatalogues catalogues;
-  SilentUi ui;
+  testing::NoCatalogues catalogues;
+  testing::SilentUi ui;
   auto* objects = new RentalObjects(numbers, catalogues, ui);  // the process ends around it
   objects->releases().SetListener(&session.writer());
   FillPanelOne(*objects, &session.writer());
@@ -172,8 +151,8 @@ void BM_ReleaseAllOfALongList(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     AnsweringNumbers numbers;
-    NoCatalogues catalogues;
-    SilentUi ui;
+    testing::NoCatalogues catalogues;
+    testing::SilentUi ui;
     RentalObjects objects(numbers, catalogues, ui);
     FillPanelOne(objects);
     state.ResumeTiming();

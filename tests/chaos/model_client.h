@@ -11,15 +11,9 @@
 #include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
 #include "service/number_api_client.h"
+#include "support/quiet_rental.h"
 
 namespace jiema::chaos {
-
-class QuietRentalUi : public RentalUi {
- public:
-  void ShowMessage(const std::string&) override {}
-  void SetClipboard(const std::string&) override {}
-  bool Confirm(const std::string&) override { return true; }
-};
 
 class ModelClient {
  public:
@@ -51,7 +45,7 @@ class ModelClient {
   std::unique_ptr<journal::JournalSession> journal_;
   std::unique_ptr<JournaledNumberRequests> journaled_;
   std::unique_ptr<ApiCatalogueRequests> catalogue_;
-  QuietRentalUi ui_;
+  testing::SilentUi ui_;
   std::unique_ptr<RentalObjects> objects_;
   int channel_ = 0;
   bool started_ = false;

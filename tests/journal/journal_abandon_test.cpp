@@ -17,6 +17,7 @@
 #include "rental/journaled_requests.h"
 #include "rental/release_progress.h"
 #include "rental/rental_lifetime.h"
+#include "support/quiet_rental.h"
 #include "text/cp936.h"
 
 namespace jiema::testing {
@@ -27,16 +28,8 @@ constexpr int kAnswered = 5;  // then the service answers no release any more
 constexpr int kUnderWay = 8;  // the releases of one release-all that go out at once
 
 // A service that answers the first kAnswered releases and holds every later one for good.
-class HoldingService : public NumberRequests {
+class HoldingService : public UnansweredNumbers {
  public:
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
-    return {};
-  }
-  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
-                         std::string_view) override {
-    return {};
-  }
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
     return CancelPhoneWithStatus(projectId, phone, selector).text;
   }
@@ -50,7 +43,6 @@ class HoldingService : public NumberRequests {
     changed_.wait(lock, [] { return false; });
     return {};
   }
-  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
 
   void WaitForCalls(int count) {
     std::unique_lock lock(mutex_);
@@ -61,19 +53,6 @@ class HoldingService : public NumberRequests {
   std::mutex mutex_;
   std::condition_variable changed_;
   int calls_ = 0;
-};
-
-class NoCatalogues : public CatalogueRequests {
- public:
-  std::string ProjectList(int, std::string_view) override { return {}; }
-  std::string CountryList(std::string_view) override { return {}; }
-};
-
-class SilentUi : public RentalUi {
- public:
-  void ShowMessage(const std::string&) override {}
-  bool Confirm(const std::string&) override { return true; }
-  void SetClipboard(const std::string&) override {}
 };
 
 std::string PhoneOf(int i) {

@@ -15,6 +15,7 @@
 #include "platform/file_slot_lock.h"
 #include "rental/journaled_requests.h"
 #include "rental/rental_ports.h"
+#include "support/quiet_rental.h"
 #include "text/cp936.h"
 
 namespace jiema::testing {
@@ -228,23 +229,14 @@ TEST_F(JournalTruthTest, SlotLocksBelongToTheFileWhateverPathReachesIt) {
 }
 
 // Answers every release with success, and records which were sent.
-class AnsweringNumbers : public NumberRequests {
+class AnsweringNumbers : public UnansweredNumbers {
  public:
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
-    return {};
-  }
-  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
-                         std::string_view) override {
-    return {};
-  }
   std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
     sent.push_back(std::string(phone) + "/" + std::string(projectId) + "/" + std::to_string(selector));
     // The service answers in its code page.
     return phone == "refused" ? R"({"code":400,"message":"order finished"})"
                               : Utf8ToCp936(R"({"code":200,"message":"释放成功"})");
   }
-  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
   std::vector<std::string> sent;
 };
 
