@@ -176,8 +176,8 @@ def main():
     obj = cpu_us("HttpObjectFetchPost", "https")[0]
     lines += ["", "Goal: HttpObjectFetch over HTTPS <= 1.3x bare libcurl with a reused connection; measured "
               "%sx. The routines reuse connections underneath (a pool of handles, one certificate store for "
-              "every TLS connection). The bare new-connection client loads the CA bundle for each handle, "
-              "as the routines did before. The C++ clients talk to a cpp-httplib server in the bench "
+              "every TLS connection). The bare new-connection client loads the CA bundle for each handle. The C++ "
+              "clients talk to a cpp-httplib server in the bench "
               "process (only the client thread's CPU is counted); Python's server runs in a child process "
               "(only the client process is counted)." % fmt(obj / cpu_us("BareCurlReused", "https")[0], 2)]
 

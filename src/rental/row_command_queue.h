@@ -21,7 +21,7 @@ class RowCommandQueue {
 
   // Queues the command for the row `row` names. False when the same command for the same row is
   // already queued or running (nothing is queued then). When no worker can be started the queue is
-  // worked off on the calling thread, as the window did before.
+  // worked off on the calling thread.
   bool Submit(const RowPick& row, bool blacklist);
 
   // Commands queued or running.

@@ -173,7 +173,7 @@ void MainBinding::RunOffWindow(wxWindow* control, std::function<void()> command)
     }
   });
   if (!started) {
-    command();  // no thread to spare: run it here, as the window did before
+    command();  // no thread to spare: the command runs on the window thread
     giveBack();
   }
   Refresh();

@@ -45,7 +45,7 @@ TEST(Settings, FileValuesReplaceTheBuiltInOnes) {
 TEST(Settings, DefaultsAndMissingFile) {
   const Settings defaults = DefaultSettings();
   EXPECT_TRUE(defaults.VersionCheckUrl.ends_with("/api/version/check"));
-  EXPECT_EQ(defaults.VersionCheckUrl.find("://"), std::string::npos);  // plain HTTP, port 80
+  EXPECT_EQ(defaults.VersionCheckUrl.find("://"), std::string::npos);  // host and path, no scheme
   for (const auto* value : {&defaults.ApiBaseUrl, &defaults.DownloadSite, &defaults.ShopUrl,
                             &defaults.SupportContactUrl, &defaults.SupportHandle}) {
     EXPECT_FALSE(value->empty());

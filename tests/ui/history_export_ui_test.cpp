@@ -140,7 +140,7 @@ TEST_F(HistoryExportUiTest, WritesTheSameFileWhileTheWindowKeepsAnsweringAndASec
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(std::filesystem::exists(other));
   const std::string csv = Read(file);
-  EXPECT_EQ(csv, ExpectedCsv());  // bytes, row order and quoting as before
+  EXPECT_EQ(csv, ExpectedCsv());  // the same bytes, row order and quoting as the exporter writes
   EXPECT_NE(csv.find("\"微信, \"\"新\"\"\""), std::string::npos);
 }
 

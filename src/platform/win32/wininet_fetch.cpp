@@ -1,7 +1,7 @@
 // HttpFetch on WinINet: one root handle per distinct agent string and proxy, kept for the process
 // (WinINet keeps its connections alive underneath and reuses them for later requests to the same
-// server); a connection handle and a request handle per call, closed before returning, with the
-// per-request flags as before. The header block goes to HttpSendRequestA as built; WinINet parses it
+// server); a connection handle and a request handle per call, closed before returning, each call
+// with its own request flags. The header block goes to HttpSendRequestA as built; WinINet parses it
 // and writes each line as "Name: value".
 //
 // Lines WinINet writes itself: "User-Agent" (the agent string of the root handle, replaced by a
