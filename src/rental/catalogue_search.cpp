@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "models/channel_table.h"
 #include "rental/catalogue_reader.h"
-#include "rental/channel_table.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "text/regex_object.h"

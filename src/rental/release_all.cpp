@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "rental/channel_table.h"
+#include "models/channel_table.h"
 #include "rental/panel_one_run.h"
 
 namespace jiema {
