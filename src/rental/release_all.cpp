@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "models/channel_table.h"
-#include "rental/panel_one_run.h"
 
 namespace jiema {
 namespace {
@@ -87,14 +86,6 @@ void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason, R
   const std::vector<NumberListModel::Row> deleted = list.DeleteAll();
   context.run.pendingRowCommand.Forget(emptied);
   SendReleases(context, OrdersOf(context, panel, deleted, reason), progress);
-}
-
-void OnReleaseAll(RentalContext& context, Panel panel) {
-  if (panel == Panel::kOne && !context.threads.Start([&context] { StopPanelOnePool(context); })) {
-    // No thread to spare: stop the pool from here rather than leave the tasks polling.
-    StopPanelOnePool(context);
-  }
-  ReleaseAllRows(context, panel);
 }
 
 }  // namespace jiema
