@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "models/panel_models.h"
 #include "rental/catalogue.h"
 #include "rental/catalogue_reader.h"
-#include "rental/panel_models.h"
 #include "text/cp936.h"
 #include "text/reply_text.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "rental/control_models.h"
+#include "models/control_models.h"
 
 namespace jiema {
 

@@ -5,11 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "models/channel_table.h"
 #include "rental/catalogue_reader.h"
-#include "rental/channel_table.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
-#include "text/regex_object.h"
 #include "text/reply_text.h"
 
 namespace jiema {
@@ -89,32 +88,6 @@ void CountrySearch(RentalContext& context) {
     }
   }
   catalogue.Combo().Select(0);
-}
-
-void OnTabChanged(RentalContext& context, int newTab) {
-  context.models.tab.SetCurrent(newTab);
-  if (newTab != kTabPanelTwo) {
-    return;
-  }
-  const std::string price = TrimLineBreaks(TextAfterMarker(context.models.two.project.SelectedText(), "--"));
-  if (!price.empty()) {
-    return;
-  }
-  // A refused thread only means that search does not run now; the user can still click "搜索".
-  context.threads.Start([&context] { PanelTwoProjectSearch(context); });
-  context.threads.Start([&context] { CountrySearch(context); });
-}
-
-void OnRealCardClicked(RentalContext& context) {
-  PanelOneModel& panel = context.models.one;
-  panel.realCard.SetTicked(!panel.realCard.Ticked());
-  panel.virtualCard.SetTicked(false);
-}
-
-void OnVirtualCardClicked(RentalContext& context) {
-  PanelOneModel& panel = context.models.one;
-  panel.virtualCard.SetTicked(!panel.virtualCard.Ticked());
-  panel.realCard.SetTicked(false);
 }
 
 }  // namespace jiema

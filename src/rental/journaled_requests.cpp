@@ -1,7 +1,7 @@
 #include "rental/journaled_requests.h"
 
 #include "concurrency/ui_event_pump.h"
-#include "rental/channel_table.h"
+#include "models/channel_table.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "service/number_api_client.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "models/channel_table.h"
 #include "rental/catalogue_reader.h"
-#include "rental/channel_table.h"
 #include "rental/poll_loop.h"
 #include "rental/release_retry.h"
 #include "rental/rental_texts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 #include "rental/rental_context.h"
 
 namespace jiema {

@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "rental/channel_table.h"
-#include "rental/panel_one_run.h"
+#include "models/channel_table.h"
 
 namespace jiema {
 namespace {
@@ -87,14 +86,6 @@ void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason, R
   const std::vector<NumberListModel::Row> deleted = list.DeleteAll();
   context.run.pendingRowCommand.Forget(emptied);
   SendReleases(context, OrdersOf(context, panel, deleted, reason), progress);
-}
-
-void OnReleaseAll(RentalContext& context, Panel panel) {
-  if (panel == Panel::kOne && !context.threads.Start([&context] { StopPanelOnePool(context); })) {
-    // No thread to spare: stop the pool from here rather than leave the tasks polling.
-    StopPanelOnePool(context);
-  }
-  ReleaseAllRows(context, panel);
 }
 
 }  // namespace jiema

@@ -16,8 +16,4 @@ namespace jiema {
 void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason = ReleaseReason::kReleaseAll,
                     ReleaseProgress* progress = nullptr);
 
-// The "全部释放" buttons: panel one's also stops (and closes) its pool on a plain thread; then the
-// panel's list is released. Each stops only its own panel's tasks.
-void OnReleaseAll(RentalContext& context, Panel panel);
-
 }  // namespace jiema

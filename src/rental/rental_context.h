@@ -3,9 +3,9 @@
 #include <chrono>
 #include <functional>
 
+#include "models/panel_models.h"
 #include "rental/catalogue.h"
 #include "rental/journal_port.h"
-#include "rental/panel_models.h"
 #include "rental/rental_ports.h"
 #include "rental/run_state.h"
 #include "rental/worker_threads.h"

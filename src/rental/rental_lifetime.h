@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "models/panel_models.h"
 #include "rental/catalogue.h"
-#include "rental/panel_models.h"
 #include "rental/release_progress.h"
 #include "rental/release_retry.h"
 #include "rental/rental_context.h"

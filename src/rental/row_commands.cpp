@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "rental/channel_table.h"
+#include "models/channel_table.h"
 #include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 #include "rental/rental_context.h"
 
 // Steps that the panel-one task, the specified-number run and the panel-two task share.

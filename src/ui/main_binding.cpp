@@ -21,6 +21,7 @@
 #include "rental/row_commands.h"
 #include "ui/model_links.h"
 #include "ui/ui_text.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::ui {
 

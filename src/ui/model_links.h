@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "rental/panel_models.h"
+#include "models/panel_models.h"
 
 // Which control of the main window shows which panel model, by the controls' names.
 namespace jiema::ui {

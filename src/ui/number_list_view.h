@@ -5,7 +5,7 @@
 
 #include <wx/listctrl.h>
 
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 #include "ui/layout_table.h"
 
 namespace jiema::ui {

@@ -8,7 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/ui_port.h"
-#include "rental/panel_models.h"
+#include "models/panel_models.h"
 #include "rental/rental_ports.h"
 #include "ui/control_set.h"
 #include "ui/wx_request_runner.h"

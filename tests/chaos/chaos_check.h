@@ -8,7 +8,7 @@
 
 #include "chaos_run.h"
 #include "journal/journal_store.h"
-#include "rental/panel_models.h"
+#include "models/panel_models.h"
 #include "types.h"
 
 namespace jiema::chaos {

@@ -34,6 +34,7 @@
 #include "servicesim.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::chaos {
 namespace {

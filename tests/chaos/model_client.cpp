@@ -13,6 +13,7 @@
 #include "service/http_routines.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::chaos {
 namespace {

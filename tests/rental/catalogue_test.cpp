@@ -8,6 +8,7 @@
 #include "rental/catalogue_reader.h"
 #include "rental/catalogue_search.h"
 #include "rental_fixture.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::testing {
 namespace {

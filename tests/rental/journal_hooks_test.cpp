@@ -14,6 +14,7 @@
 #include "rental/panel_two_task.h"
 #include "rental/row_commands.h"
 #include "rental_fixture.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::testing {
 namespace {

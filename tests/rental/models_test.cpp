@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "rental/control_models.h"
-#include "rental/number_list_model.h"
-#include "rental/panel_models.h"
+#include "models/control_models.h"
+#include "models/number_list_model.h"
+#include "models/panel_models.h"
 #include "rental/poll_loop.h"
 #include "rental/run_state.h"
 #include "rental_fixture.h"

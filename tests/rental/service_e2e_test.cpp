@@ -24,6 +24,7 @@
 #include "text/cp936.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::testing {
 namespace {

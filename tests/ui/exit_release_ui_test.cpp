@@ -3,7 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 #include "rental/release_progress.h"
 #include "ui/main_binding.h"
 #include "ui/number_list_view.h"

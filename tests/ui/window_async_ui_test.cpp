@@ -6,8 +6,8 @@
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 
-#include "rental/number_list_model.h"
-#include "rental/panel_models.h"
+#include "models/number_list_model.h"
+#include "models/panel_models.h"
 #include "ui/main_binding.h"
 #include "ui/number_list_view.h"
 #include "ui_fixture.h"

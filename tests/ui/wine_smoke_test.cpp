@@ -16,7 +16,7 @@
 
 #include "app/app_context.h"
 #include "app/settings.h"
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 #include "service/http_routines.h"
 #include "ui/client_program.h"
 #include "ui/main_window.h"

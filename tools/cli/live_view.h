@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 #include "rental/row_commands.h"
 
 namespace jiema::cli {

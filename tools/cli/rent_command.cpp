@@ -17,6 +17,7 @@
 #include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
 #include "rental/rent_count.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::cli {
 namespace {

@@ -1,6 +1,7 @@
 #include "rental_session.h"
 
 #include "rental/catalogue_reader.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::cli {
 

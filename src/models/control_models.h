@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rental/change_feed.h"
+#include "models/change_feed.h"
 
 namespace jiema {
 

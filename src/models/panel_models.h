@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rental/change_feed.h"
-#include "rental/control_models.h"
-#include "rental/number_list_model.h"
+#include "models/change_feed.h"
+#include "models/control_models.h"
+#include "models/number_list_model.h"
 
 namespace jiema {
 

@@ -1,10 +1,10 @@
-#include "rental/panel_models.h"
+#include "models/panel_models.h"
 
 #include <string>
 #include <vector>
 
-#include "rental/channel_table.h"
-#include "rental/rental_texts.h"
+#include "models/channel_table.h"
+#include "text/cp936.h"
 
 namespace jiema {
 namespace {
@@ -18,8 +18,7 @@ std::vector<std::string> ChannelItems() {
 }
 
 std::array<std::string, StatusBarModel::kParts> InitialStatus() {
-  return {JIEMA_TEXT("账号："), JIEMA_TEXT("余额："), JIEMA_TEXT("当前状态："), JIEMA_TEXT("成功数量："),
-          JIEMA_TEXT("失败数量：")};
+  return {Local("账号："), Local("余额："), Local("当前状态："), Local("成功数量："), Local("失败数量：")};
 }
 
 }  // namespace

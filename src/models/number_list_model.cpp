@@ -1,4 +1,4 @@
-#include "rental/number_list_model.h"
+#include "models/number_list_model.h"
 
 #include <algorithm>
 #include <atomic>

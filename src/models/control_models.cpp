@@ -1,4 +1,4 @@
-#include "rental/control_models.h"
+#include "models/control_models.h"
 
 #include <utility>
 
