@@ -19,16 +19,6 @@ std::string FileOf(const std::filesystem::path& folder) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-// The platform selector whose requests carry `platformId`.
-int SelectorOf(int platformId) {
-  for (int selector = 0; selector <= 4; ++selector) {
-    if (PlatformId(selector) == platformId) {
-      return selector;
-    }
-  }
-  return -1;
-}
-
 }  // namespace
 
 JournalSession::JournalSession(const std::filesystem::path& folder)
@@ -70,7 +60,7 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
       continue;
     }
     for (const RentalRow& rental : reader_.NumbersToRecover(run.id)) {
-      const int selector = SelectorOf(rental.platformId);
+      const int selector = SelectorOfPlatform(rental.platformId);
       std::string reply;
       if (selector >= 0) {
         // Only the service's own answer counts: an error page of a proxy or a 5xx leaves the number
@@ -128,7 +118,7 @@ std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow
       break;
     }
     ReleasedRow result{rental.phone, rental.projectName, "no_number", {}};
-    const int selector = SelectorOf(rental.platformId);
+    const int selector = SelectorOfPlatform(rental.platformId);
     if (!rental.phone.empty() && selector >= 0) {
       const StatusReply answer =
           numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);

@@ -34,8 +34,8 @@ void PanelOneProjectSearch(RentalContext& context) {
   const Channel* channel = ChannelAt(panel.platform.Selected());
   if (channel != nullptr) {
     catalogue.Replace({}, {}, -1);
-    const std::string reply =
-        context.catalogueRequests.ProjectList(channel->platformId, panel.keyword.Text());
+    const std::string reply = context.catalogueRequests.ProjectList(PlatformId(channel->selector).value_or(0),
+                                                                    panel.keyword.Text());
     if (Succeeded(reply)) {
       CatalogueList<PanelOneProject> list = ReadPanelOneProjects(reply);
       if (!list.tooLarge) {
@@ -53,8 +53,8 @@ void PanelTwoProjectSearch(RentalContext& context) {
   Catalogue<PanelTwoProject>& catalogue = context.catalogues.panelTwo;
   const auto gate = catalogue.EnterSearch();
   if (context.models.tab.Current() == kTabPanelTwo) {
-    const std::string reply =
-        context.catalogueRequests.ProjectList(kPanelTwoPlatformId, panel.projectKeyword.Text());
+    const std::string reply = context.catalogueRequests.ProjectList(PlatformId(kPanelTwoSelector).value_or(0),
+                                                                    panel.projectKeyword.Text());
     if (Succeeded(reply)) {
       CatalogueList<PanelTwoProject> list = ReadPanelTwoProjects(reply);
       if (!list.tooLarge) {
