@@ -19,6 +19,14 @@ std::string FileOf(const std::filesystem::path& folder) {
   return std::string(utf8.begin(), utf8.end());
 }
 
+// Releases a journaled number, with the status of the reply.
+StatusReply CancelPhone(NumberRequests& numbers, const RentalRow& rental, int selector) {
+  const std::string projectId = Utf8ToCp936(rental.projectId);
+  const std::string phone = Utf8ToCp936(rental.phone);
+  return numbers.Send(
+      {.op = NumberOp::kCancelPhone, .projectId = projectId, .phone = phone, .selector = selector});
+}
+
 }  // namespace
 
 JournalSession::JournalSession(const std::filesystem::path& folder)
@@ -65,8 +73,7 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
       if (selector >= 0) {
         // Only the service's own answer counts: an error page of a proxy or a 5xx leaves the number
         // to be released again at the next start.
-        const StatusReply answer =
-            numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+        const StatusReply answer = CancelPhone(numbers, rental, selector);
         if (!answer.Unanswered()) {
           reply = Cp936ToUtf8(answer.text);
         }
@@ -120,8 +127,7 @@ std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow
     ReleasedRow result{rental.phone, rental.projectName, "no_number", {}};
     const int selector = SelectorOfPlatform(rental.platformId);
     if (!rental.phone.empty() && selector >= 0) {
-      const StatusReply answer =
-          numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+      const StatusReply answer = CancelPhone(numbers, rental, selector);
       if (answer.Unanswered()) {
         result.outcome = "gave_up";
       } else {

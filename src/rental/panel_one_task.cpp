@@ -64,8 +64,17 @@ void RunCycle(RentalContext& context, bool specified) {
     row = task_steps::AppendWaitingRow(context, list);
     const int realCard = panel.realCard.Ticked() ? 1 : 0;
     const std::string phone = specified ? panel.specifiedPhone.Text() : std::string();
-    reply = context.numbers.GetPhone(project.projectId, atRent.channel->selector, realCard, specified ? 1 : 0,
-                                     phone, atRent.name, atRent.price, project.countryId);
+    reply = context.numbers
+                .Send({.op = NumberOp::kGetPhone,
+                       .projectId = project.projectId,
+                       .phone = phone,
+                       .selector = atRent.channel->selector,
+                       .realCard = realCard,
+                       .phoneGiven = specified ? 1 : 0,
+                       .nameOrCountryCode = atRent.name,
+                       .countryId = project.countryId,
+                       .price = atRent.price})
+                .text;
   } else {
     row = task_steps::AppendRow(context, list, "", "", "");
   }

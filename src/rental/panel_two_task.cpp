@@ -47,8 +47,13 @@ void PanelTwoTask(RentalContext& context) {
     // Item 0 is the random country and has no entry: its code is empty.
     const std::string countryCode = context.catalogues.countries.ChosenEntry().value_or(CountryEntry{}).code;
     row = task_steps::AppendWaitingRow(context, list);
-    const std::string reply =
-        context.numbers.GetPhone(projectId, kPanelTwoSelector, 0, 0, "", countryCode, price, "");
+    const std::string reply = context.numbers
+                                  .Send({.op = NumberOp::kGetPhone,
+                                         .projectId = projectId,
+                                         .selector = kPanelTwoSelector,
+                                         .nameOrCountryCode = countryCode,
+                                         .price = price})
+                                  .text;
     if (!Contains(reply, JIEMA_TEXT("成功"))) {
       phone = task_steps::RentFailureText(reply);
     } else {

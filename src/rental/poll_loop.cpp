@@ -122,8 +122,15 @@ void PollUntilMessage(RentalContext& context, const PollPlan& plan, const RowHan
     if (!target) {
       continue;
     }
-    const std::string message = context.numbers.GetMessage(target->projectId, phone, target->selector,
-                                                           orderId, target->name, target->price);
+    const std::string message = context.numbers
+                                    .Send({.op = NumberOp::kGetMessage,
+                                           .projectId = target->projectId,
+                                           .phone = phone,
+                                           .selector = target->selector,
+                                           .orderId = orderId,
+                                           .projectName = target->name,
+                                           .price = target->price})
+                                    .text;
     if (task_steps::Contains(message, JIEMA_TEXT("获取成功"))) {
       const std::string code = TextBetween(message, plan.code.left, plan.code.right);
       list.SetCell(row, kColumnCode, code);

@@ -101,8 +101,10 @@ void ReleaseRetrier::StartThreadLocked() {
 }
 
 StatusReply ReleaseRetrier::Send(const ReleaseOrder& order) {
-  return order.blacklist ? numbers_.BlackPhoneWithStatus(order.projectId, order.phone, order.selector)
-                         : numbers_.CancelPhoneWithStatus(order.projectId, order.phone, order.selector);
+  return numbers_.Send({.op = order.blacklist ? NumberOp::kBlackPhone : NumberOp::kCancelPhone,
+                        .projectId = order.projectId,
+                        .phone = order.phone,
+                        .selector = order.selector});
 }
 
 void ReleaseRetrier::GiveUpWaitingLocked() {
