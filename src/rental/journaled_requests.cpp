@@ -2,25 +2,10 @@
 
 #include "concurrency/ui_event_pump.h"
 #include "rental/channel_table.h"
-#include "rental/rental_texts.h"
-#include "rental/task_steps.h"
 #include "service/number_api_client.h"
+#include "service/number_replies.h"
 
 namespace jiema {
-namespace {
-
-// Whether a reply that names no number is the service's own answer: a whole JSON object with its
-// "code" or "message". Only then did the service certainly rent nothing; bytes cut short or garbled on the
-// way may have followed a rental, so their request stays in the journal as one without reply.
-bool IsServiceAnswer(std::string_view reply) {
-  const auto first = reply.find_first_not_of(" \t\r\n");
-  const auto last = reply.find_last_not_of(" \t\r\n");
-  return first != std::string_view::npos && reply[first] == '{' && reply[last] == '}' &&
-         (reply.find("\"code\":") != std::string_view::npos ||
-          reply.find("\"message\":") != std::string_view::npos);
-}
-
-}  // namespace
 
 StatusReply JournaledNumberRequests::Send(const NumberRequest& request) {
   switch (request.op) {
@@ -60,17 +45,19 @@ StatusReply JournaledNumberRequests::Rent(const NumberRequest& request) {
   const bool await = ThreadUiEventPump() == nullptr;
   const std::uint64_t sent = journal_.RentRequested(record, await);
   StatusReply reply = inner_.Send(request);
-  const std::string& text = reply.text;
-  if (text.empty()) {
+  if (reply.text.empty()) {
     return reply;  // no reply: the service may have rented a number all the same, so the request stays
   }
-  if (task_steps::Contains(text, JIEMA_TEXT("成功"))) {
-    record.phone = task_steps::RentPiece(text, 1);
-    record.orderId = task_steps::RentPiece(text, 2);
+  const RentResult rent = ReadRentResult(reply.text, request.selector);
+  if (rent.succeeded) {
+    record.phone = rent.phone;
+    record.orderId = rent.orderId;
   }
   if (record.phone.empty() && record.orderId.empty()) {
-    if (IsServiceAnswer(text)) {
-      journal_.RentReplied(sent);  // a refusal: no number was rented
+    // Only the service's own answer says that no number was rented: bytes cut short or garbled on the way
+    // may have followed a rental, so their request stays in the journal as one without reply.
+    if (rent.serviceObject) {
+      journal_.RentReplied(sent);
     }
     return reply;
   }

@@ -4,8 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "rental/rental_texts.h"
-#include "rental/task_steps.h"
+#include "service/number_replies.h"
 
 namespace jiema {
 namespace {
@@ -14,8 +13,7 @@ ReleaseOutcome OutcomeOf(const StatusReply& reply) {
   if (reply.Unanswered()) {
     return ReleaseOutcome::kGaveUp;
   }
-  return task_steps::Contains(reply.text, JIEMA_TEXT("成功")) ? ReleaseOutcome::kReleased
-                                                              : ReleaseOutcome::kRefused;
+  return ReadReturnReply(reply.text).succeeded ? ReleaseOutcome::kReleased : ReleaseOutcome::kRefused;
 }
 
 }  // namespace

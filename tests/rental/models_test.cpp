@@ -7,9 +7,9 @@
 #include "rental/control_models.h"
 #include "rental/number_list_model.h"
 #include "rental/panel_models.h"
-#include "rental/poll_loop.h"
 #include "rental/run_state.h"
 #include "rental_fixture.h"
+#include "service/number_replies.h"
 
 namespace jiema::testing {
 namespace {
