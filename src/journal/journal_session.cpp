@@ -2,6 +2,7 @@
 
 #include "platform/profile_file.h"
 #include "service/number_api_client.h"
+#include "service/number_replies.h"
 #include "text/cp936.h"
 
 namespace jiema::journal {
@@ -132,7 +133,7 @@ std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow
         result.outcome = "gave_up";
       } else {
         result.reply = Cp936ToUtf8(answer.text);
-        result.outcome = result.reply.find("成功") != std::string::npos ? "released" : "refused";
+        result.outcome = ReadReturnReply(answer.text).succeeded ? "released" : "refused";
       }
       writer_->Submit([id = rental.id, reply = result.reply, outcome = result.outcome](
                           JournalStore& store) { store.ReleasedByHand(id, reply, outcome); },
