@@ -31,16 +31,22 @@ constexpr std::chrono::seconds kTimeOut{60};
 
 class AnsweringNumbers : public testing::UnansweredNumbers {
  public:
-  std::string CancelPhone(std::string_view, std::string_view, int) override {
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kCancelPhone) {
+      return {};
+    }
     std::this_thread::sleep_for(kRoundTrip);
-    return R"({"code":200,"message":"ok"})";
+    return TextReply(R"({"code":200,"message":"ok"})");
   }
 };
 
 // No service answers: each release hangs until its time-out.
 class UnreachableNumbers : public AnsweringNumbers {
  public:
-  std::string CancelPhone(std::string_view, std::string_view, int) override {
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kCancelPhone) {
+      return {};
+    }
     ++underWay;
     std::this_thread::sleep_for(kTimeOut);
     return {};

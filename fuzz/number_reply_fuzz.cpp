@@ -1,11 +1,11 @@
 // NumberApiClient's reading of the rent and poll replies, fed by a request routine that answers with
-// the fuzz input, and the task's split of the rent result.
+// the fuzz input, and the readers of the rent result and the poll reply.
 #include <string>
 
 #include "fuzz_input.h"
-#include "rental/task_steps.h"
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
+#include "service/number_replies.h"
 #include "text/cp936.h"
 
 using namespace jiema;
@@ -43,11 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzz::Check(rented.size() >= kSuccess.size() &&
                 rented.substr(rented.size() - kSuccess.size()) == kSuccess);
   }
-  for (int piece = 1; piece <= 4; ++piece)
-    fuzz::Check(task_steps::RentPiece(rented, piece).size() <= rented.size());
+  const RentResult rent = ReadRentResult(rented, selector);
+  fuzz::Check(rent.phone.size() + rent.orderId.size() + rent.city.size() <= rented.size());
+  fuzz::Check(!rent.namesNumber || (rent.succeeded && !rent.phone.empty()));
 
   const std::string polled = Client().GetMessage("1", "13800000000", selector, "7", "name", "1.00");
   fuzz::Check(selector > 4 ? polled.empty() : polled == text);
+  const PollReply poll = ReadPollReply(polled, selector);
+  fuzz::Check(poll.delivered || (poll.code.empty() && poll.sms.empty() && !poll.smsFound));
   (void)Client().CancelPhone("1", "13800000000", selector);
   return 0;
 }

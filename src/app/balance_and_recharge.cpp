@@ -1,7 +1,7 @@
 #include "app/balance_and_recharge.h"
 
 #include "app/local_text.h"
-#include "text/reply_text.h"
+#include "service/account_replies.h"
 
 namespace jiema {
 
@@ -23,7 +23,7 @@ void BalanceAndRecharge::RefreshBalance(std::string_view statusBar, std::functio
       guard_.Guard([this, bar = std::string(statusBar), then = std::move(then)](const std::string& reply) {
         Refreshing(bar) = false;
         // A reply without the field (the service unreachable, too) blanks the balance.
-        account_.session().SetBalance(TextBetween(reply, "balance\":\"", "\""));
+        account_.session().SetBalance(ReadBalance(reply));
         const std::string shown = Local("余额:") + account_.session().balance();
         for (const std::string_view each : {kPanelOneStatusBar, kPanelTwoStatusBar}) {
           if (bar.empty() || bar == each) {
@@ -58,12 +58,12 @@ void BalanceAndRecharge::OnRechargeClicked() {
   const AccountService& service = account_;
   requests_.Run([&service, cardKey] { return service.Recharge(cardKey); },
                 guard_.Guard([this](const std::string& reply) {
-                  if (reply.find(Local("充值成功")) != std::string::npos) {
+                  const RechargeReply read = ReadRechargeReply(reply);
+                  if (read.succeeded) {
                     ui_.SetControlText(WindowId::kMain, kCardKeyBox, "");
                     ui_.ShowMessage(Local("充值成功"), DefaultMessageTitle());
                   } else {
-                    ui_.ShowMessage(Local("充值失败  ") + TextBetween(reply, "message\":\"", "\""),
-                                    DefaultMessageTitle());
+                    ui_.ShowMessage(Local("充值失败  ") + read.message, DefaultMessageTitle());
                   }
                   // Both bars: the other one would show a balance that is no more.
                   RefreshBalance({}, [this] {

@@ -4,7 +4,7 @@
 
 #include "app/local_text.h"
 #include "net/http_rules.h"
-#include "text/reply_text.h"
+#include "service/account_replies.h"
 
 namespace jiema {
 
@@ -56,8 +56,8 @@ void LoginWindow::Attempt(int attempt) {
   auto note = std::make_shared<std::string>();
   requests_.Run([&service, account, password, note] { return service.Login(account, password, note.get()); },
                 guard_.Guard([this, attempt, account, password, note](const std::string& reply) {
-                  const bool success = reply.find(Local("登录成功")) != std::string::npos;
-                  if (!(success && reply.find("token") != std::string::npos) && attempt + 1 < kAttempts) {
+                  const LoginReply read = ReadLoginReply(reply);
+                  if (!(read.succeeded && read.hasToken) && attempt + 1 < kAttempts) {
                     Attempt(attempt + 1);
                     return;
                   }
@@ -69,22 +69,21 @@ void LoginWindow::Finish(const std::string& reply, const std::string& note, cons
                          const std::string& password) {
   busy_ = false;
   ui_.SetControlEnabled(WindowId::kLogin, kLoginButton, true);
-  if (reply.find(Local("登录成功")) == std::string::npos) {
+  const LoginReply read = ReadLoginReply(reply);
+  if (!read.succeeded) {
     // The service's own message; the reason the request failed when it sent none.
-    const std::string message = TextBetween(reply, "message\":\"", "\"");
-    ui_.ShowMessage(message.empty() ? note : message, DefaultMessageTitle());
+    ui_.ShowMessage(read.message.empty() ? note : read.message, DefaultMessageTitle());
     return;
   }
-  if (reply.find("token") != std::string::npos) {
-    const std::string token = TextBetween(reply, "token\":\"", "\"");
+  if (read.hasToken) {
+    const std::string& token = read.token;
     // The token goes into every later request's header: a control character in it (CR LF above all)
     // would add header lines of the service's choosing, so such a sign-in fails.
     if (!http_rules::IsHeaderValueText(token)) {
       ui_.ShowMessage(Local("登录失败：服务器返回的令牌含有不可用的字符"), DefaultMessageTitle());
       return;
     }
-    account_.session().SetLogin(token, TextBetween(reply, "email\":\"", "\""),
-                                TextBetween(reply, "balance\":\"", "\""));
+    account_.session().SetLogin(token, read.email, read.balance);
     ui_.CloseWindow(WindowId::kLogin);
   }
   // Sealing the password asks the system's key store, which can take seconds the first time: that,

@@ -1,6 +1,7 @@
 #include "app/register_window.h"
 
 #include "app/local_text.h"
+#include "service/account_replies.h"
 
 namespace jiema {
 
@@ -31,7 +32,7 @@ void RegisterWindow::OnRegisterClicked() {
                 guard_.Guard([this, user](const std::string& reply) {
                   busy_ = false;
                   ui_.SetControlEnabled(WindowId::kRegister, kRegisterButton, true);
-                  if (reply.find(Local("注册成功")) != std::string::npos) {
+                  if (RegistrationSucceeded(reply)) {
                     ui_.ShowMessage(Local("注册成功，，账号：") + user, DefaultMessageTitle());
                     ui_.CloseWindow(WindowId::kRegister);
                     return;

@@ -2,6 +2,7 @@
 
 #include "platform/profile_file.h"
 #include "service/number_api_client.h"
+#include "service/number_replies.h"
 #include "text/cp936.h"
 
 namespace jiema::journal {
@@ -19,14 +20,12 @@ std::string FileOf(const std::filesystem::path& folder) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-// The platform selector whose requests carry `platformId`.
-int SelectorOf(int platformId) {
-  for (int selector = 0; selector <= 4; ++selector) {
-    if (PlatformId(selector) == platformId) {
-      return selector;
-    }
-  }
-  return -1;
+// Releases a journaled number, with the status of the reply.
+StatusReply CancelPhone(NumberRequests& numbers, const RentalRow& rental, int selector) {
+  const std::string projectId = Utf8ToCp936(rental.projectId);
+  const std::string phone = Utf8ToCp936(rental.phone);
+  return numbers.Send(
+      {.op = NumberOp::kCancelPhone, .projectId = projectId, .phone = phone, .selector = selector});
 }
 
 }  // namespace
@@ -70,13 +69,12 @@ std::vector<RecoveredNumber> JournalSession::Recover(const std::string& account,
       continue;
     }
     for (const RentalRow& rental : reader_.NumbersToRecover(run.id)) {
-      const int selector = SelectorOf(rental.platformId);
+      const int selector = SelectorOfPlatform(rental.platformId);
       std::string reply;
       if (selector >= 0) {
         // Only the service's own answer counts: an error page of a proxy or a 5xx leaves the number
         // to be released again at the next start.
-        const StatusReply answer =
-            numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+        const StatusReply answer = CancelPhone(numbers, rental, selector);
         if (!answer.Unanswered()) {
           reply = Cp936ToUtf8(answer.text);
         }
@@ -128,15 +126,14 @@ std::vector<ReleasedRow> JournalSession::ReleaseRows(const std::vector<RentalRow
       break;
     }
     ReleasedRow result{rental.phone, rental.projectName, "no_number", {}};
-    const int selector = SelectorOf(rental.platformId);
+    const int selector = SelectorOfPlatform(rental.platformId);
     if (!rental.phone.empty() && selector >= 0) {
-      const StatusReply answer =
-          numbers.CancelPhoneWithStatus(Utf8ToCp936(rental.projectId), Utf8ToCp936(rental.phone), selector);
+      const StatusReply answer = CancelPhone(numbers, rental, selector);
       if (answer.Unanswered()) {
         result.outcome = "gave_up";
       } else {
         result.reply = Cp936ToUtf8(answer.text);
-        result.outcome = result.reply.find("成功") != std::string::npos ? "released" : "refused";
+        result.outcome = ReadReturnReply(answer.text).succeeded ? "released" : "refused";
       }
       writer_->Submit([id = rental.id, reply = result.reply, outcome = result.outcome](
                           JournalStore& store) { store.ReleasedByHand(id, reply, outcome); },

@@ -1,6 +1,7 @@
 #include "rental/catalogue_reader.h"
 
 #include "concurrency/ui_event_pump.h"
+#include "text/cp936.h"
 #include "text/regex_object.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
@@ -87,6 +88,11 @@ CatalogueList<CountryEntry> ReadCountries(std::string_view reply) {
     list.entries.push_back(std::move(entry));
   });
   return whole ? list : Refused<CountryEntry>();
+}
+
+bool CatalogueFetched(std::string_view reply) {
+  static const std::string word = Utf8ToCp936("获取成功");
+  return FindText(reply, word) > 0;
 }
 
 std::string ProjectNameOfItem(std::string_view item) {

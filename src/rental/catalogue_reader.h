@@ -33,6 +33,9 @@ CatalogueList<PanelTwoProject> ReadPanelTwoProjects(std::string_view reply);
 // Countries: items for the entries only; the caller puts the random-country item first.
 CatalogueList<CountryEntry> ReadCountries(std::string_view reply);
 
+// True when a catalogue reply holds the success word "获取成功": only then are its objects read.
+bool CatalogueFetched(std::string_view reply);
+
 // The name of a project item: the text before its first "--", line breaks trimmed.
 std::string ProjectNameOfItem(std::string_view item);
 // The price of a project item: the text after its last "--", line breaks trimmed.

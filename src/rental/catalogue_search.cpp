@@ -8,15 +8,9 @@
 #include "models/channel_table.h"
 #include "rental/catalogue_reader.h"
 #include "rental/rental_texts.h"
-#include "rental/task_steps.h"
-#include "text/reply_text.h"
 
 namespace jiema {
 namespace {
-
-bool Succeeded(const std::string& reply) {
-  return task_steps::Contains(reply, JIEMA_TEXT("获取成功"));
-}
 
 // A reply refused as too large is handled like a failed one, but unlike a failure it is no passing
 // fault of the network: the user is told on the panel's status bar.
@@ -33,9 +27,9 @@ void PanelOneProjectSearch(RentalContext& context) {
   const Channel* channel = ChannelAt(panel.platform.Selected());
   if (channel != nullptr) {
     catalogue.Replace({}, {}, -1);
-    const std::string reply =
-        context.catalogueRequests.ProjectList(channel->platformId, panel.keyword.Text());
-    if (Succeeded(reply)) {
+    const std::string reply = context.catalogueRequests.ProjectList(PlatformId(channel->selector).value_or(0),
+                                                                    panel.keyword.Text());
+    if (CatalogueFetched(reply)) {
       CatalogueList<PanelOneProject> list = ReadPanelOneProjects(reply);
       if (!list.tooLarge) {
         catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
@@ -52,9 +46,9 @@ void PanelTwoProjectSearch(RentalContext& context) {
   Catalogue<PanelTwoProject>& catalogue = context.catalogues.panelTwo;
   const auto gate = catalogue.EnterSearch();
   if (context.models.tab.Current() == kTabPanelTwo) {
-    const std::string reply =
-        context.catalogueRequests.ProjectList(kPanelTwoPlatformId, panel.projectKeyword.Text());
-    if (Succeeded(reply)) {
+    const std::string reply = context.catalogueRequests.ProjectList(PlatformId(kPanelTwoSelector).value_or(0),
+                                                                    panel.projectKeyword.Text());
+    if (CatalogueFetched(reply)) {
       CatalogueList<PanelTwoProject> list = ReadPanelTwoProjects(reply);
       if (!list.tooLarge) {
         catalogue.Replace(std::move(list.entries), std::move(list.items), 0);
@@ -72,7 +66,7 @@ void CountrySearch(RentalContext& context) {
   const auto gate = catalogue.EnterSearch();
   if (context.models.tab.Current() == kTabPanelTwo) {
     const std::string reply = context.catalogueRequests.CountryList(panel.countryKeyword.Text());
-    if (Succeeded(reply)) {
+    if (CatalogueFetched(reply)) {
       CatalogueList<CountryEntry> list = ReadCountries(reply);
       if (list.tooLarge) {
         TellTooLarge(panel.status, JIEMA_TEXT("国家列表"));

@@ -20,19 +20,11 @@ class JournaledNumberRequests : public NumberRequests {
                           std::function<std::string()> panelTwoProjectName = {})
       : inner_(inner), journal_(journal), panelTwoProjectName_(std::move(panelTwoProjectName)) {}
 
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                    int selector) override;
-  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
+  StatusReply Send(const NumberRequest& request) override;
 
  private:
+  StatusReply Rent(const NumberRequest& request);
+
   NumberRequests& inner_;
   RentalJournal& journal_;
   std::function<std::string()> panelTwoProjectName_;

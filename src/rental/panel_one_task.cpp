@@ -9,6 +9,7 @@
 #include "rental/release_retry.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
+#include "service/number_replies.h"
 #include "text/reply_text.h"
 
 namespace jiema {
@@ -58,36 +59,46 @@ void RunCycle(RentalContext& context, bool specified) {
   }
 
   const PanelOneProject project = atRent.project.value_or(PanelOneProject{});
-  std::string reply;
+  RentResult rent;
   RowHandle row;
   if (atRent.channel != nullptr) {
     row = task_steps::AppendWaitingRow(context, list);
     const int realCard = panel.realCard.Ticked() ? 1 : 0;
     const std::string phone = specified ? panel.specifiedPhone.Text() : std::string();
-    reply = context.numbers.GetPhone(project.projectId, atRent.channel->selector, realCard, specified ? 1 : 0,
-                                     phone, atRent.name, atRent.price, project.countryId);
+    const std::string reply = context.numbers
+                                  .Send({.op = NumberOp::kGetPhone,
+                                         .projectId = project.projectId,
+                                         .phone = phone,
+                                         .selector = atRent.channel->selector,
+                                         .realCard = realCard,
+                                         .phoneGiven = specified ? 1 : 0,
+                                         .nameOrCountryCode = atRent.name,
+                                         .countryId = project.countryId,
+                                         .price = atRent.price})
+                                  .text;
+    rent = ReadRentResult(reply, atRent.channel->selector);
   } else {
     row = task_steps::AppendRow(context, list, "", "", "");
   }
 
   std::string phone;
   std::string orderId;
-  if (!Contains(reply, JIEMA_TEXT("成功"))) {
-    phone = atRent.channel != nullptr ? task_steps::RentFailureText(reply) : std::string();
+  if (!rent.succeeded) {
+    phone = atRent.channel != nullptr ? task_steps::RentFailureText(rent) : std::string();
     if (!specified && Contains(phone, "500")) {
       phone = JIEMA_TEXT("服务器错误");
     }
   } else {
-    phone = task_steps::RentPiece(reply, 1);
-    orderId = task_steps::RentPiece(reply, 2);
-    list.SetCell(row, kColumnCarrier, task_steps::RentPiece(reply, 3));
+    phone = rent.phone;
+    orderId = rent.orderId;
+    list.SetCell(row, kColumnCarrier, rent.city);
     list.SetCell(row, kColumnOrderId, orderId);
   }
   list.SetCell(row, kColumnPhone, phone);
   list.SetCell(row, kColumnState, "");
   if (!IsAllDigits(phone)) {
     // A number this panel cannot poll would stay rented until the service expires it: give it back.
-    if (atRent.channel != nullptr && task_steps::NamesRentedNumber(reply, 4)) {
+    if (atRent.channel != nullptr && rent.namesNumber) {
       context.releases.Release(
           {project.projectId, phone, atRent.channel->selector, ReleaseReason::kUnpollableRent});
     }
@@ -100,10 +111,7 @@ void RunCycle(RentalContext& context, bool specified) {
     return;
   }
 
-  const PollPlan plan{Panel::kOne,
-                      list,
-                      panel.status,
-                      task_steps::CountValue(panel.pollCount.Text()),
+  const PollPlan plan{Panel::kOne, list, panel.status, task_steps::CountValue(panel.pollCount.Text()),
                       [&context, &atRent]() -> std::optional<NumberTarget> {
                         const PanelOneChoice now = WithFallback(ReadChoice(context), atRent);
                         if (now.channel == nullptr) {
@@ -111,11 +119,7 @@ void RunCycle(RentalContext& context, bool specified) {
                         }
                         return NumberTarget{now.project.value_or(PanelOneProject{}).projectId,
                                             now.channel->selector, now.name, now.price};
-                      },
-                      {"code\":\"", "\""},
-                      {"\",\"message\":\"", "\""},
-                      nullptr,
-                      SmsField::kQuotedValue};
+                      }};
   PollUntilMessage(context, plan, row, phone, orderId);
 }
 

@@ -10,7 +10,7 @@
 #include "rental/rent_count.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
-#include "text/reply_text.h"
+#include "service/number_replies.h"
 
 namespace jiema {
 namespace {
@@ -47,14 +47,20 @@ void PanelTwoTask(RentalContext& context) {
     // Item 0 is the random country and has no entry: its code is empty.
     const std::string countryCode = context.catalogues.countries.ChosenEntry().value_or(CountryEntry{}).code;
     row = task_steps::AppendWaitingRow(context, list);
-    const std::string reply =
-        context.numbers.GetPhone(projectId, kPanelTwoSelector, 0, 0, "", countryCode, price, "");
-    if (!Contains(reply, JIEMA_TEXT("成功"))) {
-      phone = task_steps::RentFailureText(reply);
+    const std::string reply = context.numbers
+                                  .Send({.op = NumberOp::kGetPhone,
+                                         .projectId = projectId,
+                                         .selector = kPanelTwoSelector,
+                                         .nameOrCountryCode = countryCode,
+                                         .price = price})
+                                  .text;
+    const RentResult rent = ReadRentResult(reply, kPanelTwoSelector);
+    if (!rent.succeeded) {
+      phone = task_steps::RentFailureText(rent);
     } else {
-      phone = task_steps::RentPiece(reply, 1);
-      orderId = task_steps::RentPiece(reply, 2);
-      rented = task_steps::NamesRentedNumber(reply, 3);
+      phone = rent.phone;
+      orderId = rent.orderId;
+      rented = rent.namesNumber;
       list.SetCell(row, kColumnOrderId, orderId);
     }
     list.SetCell(row, kColumnPhone, phone);
@@ -76,18 +82,10 @@ void PanelTwoTask(RentalContext& context) {
     return;
   }
 
-  const PollPlan plan{Panel::kTwo,
-                      list,
-                      panel.status,
-                      task_steps::CountValue(panel.pollCount.Text()),
+  const PollPlan plan{Panel::kTwo, list, panel.status, task_steps::CountValue(panel.pollCount.Text()),
                       [&context, &projectId]() -> std::optional<NumberTarget> {
                         return NumberTarget{ProjectIdNow(context, projectId), kPanelTwoSelector, "", ""};
-                      },
-                      {"message\":\"", "\""},
-                      {"data\":{\"", "}"},
-                      // The SMS object holds one member: the row shows its value.
-                      &MemberValueOrText,
-                      SmsField::kOnlyMemberValue};
+                      }};
   PollUntilMessage(context, plan, row, phone, orderId);
 }
 

@@ -14,18 +14,8 @@ class PumpingNumberRequests final : public NumberRequests {
  public:
   explicit PumpingNumberRequests(NumberRequests& inner) : inner_(inner) {}
 
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  // Passed on as it is, so the retry of releases sees the inner requests' HTTP status.
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                    int selector) override;
-  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
+  // The reply with its status as `inner` gives it, so the retry of releases sees the HTTP status.
+  StatusReply Send(const NumberRequest& request) override;
 
  private:
   NumberRequests& inner_;

@@ -4,8 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "rental/rental_texts.h"
-#include "rental/task_steps.h"
+#include "service/number_replies.h"
 
 namespace jiema {
 namespace {
@@ -14,8 +13,7 @@ ReleaseOutcome OutcomeOf(const StatusReply& reply) {
   if (reply.Unanswered()) {
     return ReleaseOutcome::kGaveUp;
   }
-  return task_steps::Contains(reply.text, JIEMA_TEXT("成功")) ? ReleaseOutcome::kReleased
-                                                              : ReleaseOutcome::kRefused;
+  return ReadReturnReply(reply.text).succeeded ? ReleaseOutcome::kReleased : ReleaseOutcome::kRefused;
 }
 
 }  // namespace
@@ -101,8 +99,10 @@ void ReleaseRetrier::StartThreadLocked() {
 }
 
 StatusReply ReleaseRetrier::Send(const ReleaseOrder& order) {
-  return order.blacklist ? numbers_.BlackPhoneWithStatus(order.projectId, order.phone, order.selector)
-                         : numbers_.CancelPhoneWithStatus(order.projectId, order.phone, order.selector);
+  return numbers_.Send({.op = order.blacklist ? NumberOp::kBlackPhone : NumberOp::kCancelPhone,
+                        .projectId = order.projectId,
+                        .phone = order.phone,
+                        .selector = order.selector});
 }
 
 void ReleaseRetrier::GiveUpWaitingLocked() {

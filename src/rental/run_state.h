@@ -15,6 +15,11 @@ namespace jiema {
 // The two number panels: "短信接收一" (the counted runs and the specified-number run) and "短信接收二".
 enum class Panel { kOne, kTwo };
 
+// The index of a panel's entry in the per-panel arrays.
+constexpr std::size_t PanelIndex(Panel panel) {
+  return panel == Panel::kOne ? 0 : 1;
+}
+
 // The records through which a blacklist or release command given on a row tells that row's polling
 // task that its number has been dealt with by hand.
 //
@@ -66,16 +71,10 @@ struct RunState {
   std::mutex stateTextMutex;
   PendingRowCommand pendingRowCommand;
 
-  std::atomic<std::int32_t>& StopFlag(Panel panel) { return stopFlags[panel == Panel::kOne ? 0 : 1]; }
-  const std::atomic<std::int32_t>& StopFlag(Panel panel) const {
-    return stopFlags[panel == Panel::kOne ? 0 : 1];
-  }
-  std::atomic<std::int32_t>& UnitsUnderWay(Panel panel) {
-    return unitsUnderWay[panel == Panel::kOne ? 0 : 1];
-  }
-  std::atomic<std::int32_t>& StartedTaskCount(Panel panel) {
-    return startedTaskCounts[panel == Panel::kOne ? 0 : 1];
-  }
+  std::atomic<std::int32_t>& StopFlag(Panel panel) { return stopFlags[PanelIndex(panel)]; }
+  const std::atomic<std::int32_t>& StopFlag(Panel panel) const { return stopFlags[PanelIndex(panel)]; }
+  std::atomic<std::int32_t>& UnitsUnderWay(Panel panel) { return unitsUnderWay[PanelIndex(panel)]; }
+  std::atomic<std::int32_t>& StartedTaskCount(Panel panel) { return startedTaskCounts[PanelIndex(panel)]; }
 };
 
 }  // namespace jiema

@@ -5,36 +5,20 @@
 
 namespace jiema {
 
-std::string ApiNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
-                                        int phoneGiven, std::string_view phone,
-                                        std::string_view nameOrCountryCode, std::string_view price,
-                                        std::string_view countryId) {
-  return client_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price,
-                          countryId);
-}
-
-std::string ApiNumberRequests::GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                                          std::string_view orderId, std::string_view projectName,
-                                          std::string_view price) {
-  return client_.GetMessage(projectId, phone, selector, orderId, projectName, price);
-}
-
-std::string ApiNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone, int selector) {
-  return client_.CancelPhone(projectId, phone, selector);
-}
-
-std::string ApiNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone, int selector) {
-  return client_.BlackPhone(projectId, phone, selector);
-}
-
-StatusReply ApiNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                                     int selector) {
-  return client_.CancelPhoneWithStatus(projectId, phone, selector);
-}
-
-StatusReply ApiNumberRequests::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                                    int selector) {
-  return client_.BlackPhoneWithStatus(projectId, phone, selector);
+StatusReply ApiNumberRequests::Send(const NumberRequest& r) {
+  switch (r.op) {
+    case NumberOp::kGetPhone:
+      return TextReply(client_.GetPhone(r.projectId, r.selector, r.realCard, r.phoneGiven, r.phone,
+                                        r.nameOrCountryCode, r.price, r.countryId));
+    case NumberOp::kGetMessage:
+      return TextReply(
+          client_.GetMessage(r.projectId, r.phone, r.selector, r.orderId, r.projectName, r.price));
+    case NumberOp::kCancelPhone:
+      return client_.CancelPhoneWithStatus(r.projectId, r.phone, r.selector);
+    case NumberOp::kBlackPhone:
+      return client_.BlackPhoneWithStatus(r.projectId, r.phone, r.selector);
+  }
+  return {};
 }
 
 std::string ApiCatalogueRequests::ProjectList(int platformId, std::string_view keyword) {
@@ -59,55 +43,14 @@ void ObservedNumberRequests::ObserveReturn(Kind kind, std::string_view phone, co
   Observe(kind, phone, reply.text);
 }
 
-std::string ObservedNumberRequests::GetPhone(std::string_view projectId, int selector, int realCard,
-                                             int phoneGiven, std::string_view phone,
-                                             std::string_view nameOrCountryCode, std::string_view price,
-                                             std::string_view countryId) {
-  Sending(Kind::kGetPhone, phone);
-  std::string reply =
-      inner_.GetPhone(projectId, selector, realCard, phoneGiven, phone, nameOrCountryCode, price, countryId);
-  Observe(Kind::kGetPhone, phone, reply);
-  return reply;
-}
-
-std::string ObservedNumberRequests::GetMessage(std::string_view projectId, std::string_view phone,
-                                               int selector, std::string_view orderId,
-                                               std::string_view projectName, std::string_view price) {
-  Sending(Kind::kGetMessage, phone);
-  std::string reply = inner_.GetMessage(projectId, phone, selector, orderId, projectName, price);
-  Observe(Kind::kGetMessage, phone, reply);
-  return reply;
-}
-
-std::string ObservedNumberRequests::CancelPhone(std::string_view projectId, std::string_view phone,
-                                                int selector) {
-  Sending(Kind::kCancelPhone, phone);
-  std::string reply = inner_.CancelPhone(projectId, phone, selector);
-  ObserveReturn(Kind::kCancelPhone, phone, {reply.empty() ? 0 : 200, reply});
-  return reply;
-}
-
-std::string ObservedNumberRequests::BlackPhone(std::string_view projectId, std::string_view phone,
-                                               int selector) {
-  Sending(Kind::kBlackPhone, phone);
-  std::string reply = inner_.BlackPhone(projectId, phone, selector);
-  ObserveReturn(Kind::kBlackPhone, phone, {reply.empty() ? 0 : 200, reply});
-  return reply;
-}
-
-StatusReply ObservedNumberRequests::CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                                          int selector) {
-  Sending(Kind::kCancelPhone, phone);
-  StatusReply reply = inner_.CancelPhoneWithStatus(projectId, phone, selector);
-  ObserveReturn(Kind::kCancelPhone, phone, reply);
-  return reply;
-}
-
-StatusReply ObservedNumberRequests::BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                                         int selector) {
-  Sending(Kind::kBlackPhone, phone);
-  StatusReply reply = inner_.BlackPhoneWithStatus(projectId, phone, selector);
-  ObserveReturn(Kind::kBlackPhone, phone, reply);
+StatusReply ObservedNumberRequests::Send(const NumberRequest& request) {
+  Sending(request.op, request.phone);
+  StatusReply reply = inner_.Send(request);
+  if (request.IsReturn()) {
+    ObserveReturn(request.op, request.phone, reply);
+  } else {
+    Observe(request.op, request.phone, reply.text);
+  }
   return reply;
 }
 

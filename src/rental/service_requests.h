@@ -16,17 +16,9 @@ class ApiNumberRequests : public NumberRequests {
  public:
   explicit ApiNumberRequests(const NumberApiClient& client) : client_(client) {}
 
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                    int selector) override;
-  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
+  // Cancel and blacklist requests read the status of the reply (CancelPhoneWithStatus,
+  // BlackPhoneWithStatus).
+  StatusReply Send(const NumberRequest& request) override;
 
  private:
   const NumberApiClient& client_;
@@ -36,22 +28,12 @@ class ApiNumberRequests : public NumberRequests {
 // and tests that keep a record of what was sent derive from it.
 class ObservedNumberRequests : public NumberRequests {
  public:
-  enum class Kind { kGetPhone, kGetMessage, kCancelPhone, kBlackPhone };
+  using Kind = NumberOp;
 
   explicit ObservedNumberRequests(NumberRequests& inner) : inner_(inner) {}
 
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view nameOrCountryCode, std::string_view price,
-                       std::string_view countryId) override;
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view projectName,
-                         std::string_view price) override;
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override;
-  // Observed as a kCancelPhone (kBlackPhone) request with its reply and status.
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                    int selector) override;
-  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone, int selector) override;
+  // Cancel and blacklist requests are observed with their status (ObserveReturn).
+  StatusReply Send(const NumberRequest& request) override;
 
  protected:
   // Called on the requesting thread just before the request goes to `inner` (Sending) and once it
@@ -59,8 +41,7 @@ class ObservedNumberRequests : public NumberRequests {
   virtual void Sending(Kind kind, std::string_view phone);
   virtual void Observe(Kind kind, std::string_view phone, const std::string& reply);
   // A release's or blacklist's reply with its status, so that an error page is not taken for the
-  // service's answer; passes the text on to Observe unless overridden. The plain requests, which know
-  // no status, count only the empty text as no answer.
+  // service's answer; passes the text on to Observe unless overridden.
   virtual void ObserveReturn(Kind kind, std::string_view phone, const StatusReply& reply);
 
  private:

@@ -6,7 +6,6 @@
 #include "concurrency/lock_object.h"
 #include "rental/release_retry.h"
 #include "rental/rental_texts.h"
-#include "text/reply_text.h"
 #include "text/text_search.h"
 
 namespace jiema::task_steps {
@@ -52,12 +51,11 @@ RowHandle AppendWaitingRow(RentalContext& context, NumberListModel& list) {
   return row;
 }
 
-std::string RentFailureText(std::string_view reply) {
-  if (reply.empty()) {
+std::string RentFailureText(const RentResult& rent) {
+  if (!rent.answered) {
     return JIEMA_TEXT("服务无回复");  // no connection, or no reply within the request's deadline
   }
-  std::string message = TextBetween(reply, "message\":\"", "\"");
-  return message.empty() ? JIEMA_TEXT("取号失败") : message;
+  return rent.message.empty() ? JIEMA_TEXT("取号失败") : rent.message;
 }
 
 bool HoldRentedNumber(RentalContext& context, Panel panel, bool stopEndsIt, NumberListModel& list,
@@ -146,28 +144,6 @@ void EndRunUnit(RentalContext& context, Panel panel, bool quietly) {
   }
   context.run.runsEnded.fetch_add(1);
   context.models.feed.Bump();
-}
-
-std::string RentPiece(std::string_view result, int index) {
-  // "|" is searched as a character: in local code-page text its byte may also end a Chinese character.
-  int begin = 1;
-  for (int piece = 1;; ++piece) {
-    const int end = FindText(result, "|", begin);
-    if (piece == index) {
-      const std::size_t from = static_cast<std::size_t>(begin - 1);
-      return std::string(end > 0 ? result.substr(from, static_cast<std::size_t>(end - begin))
-                                 : result.substr(from));
-    }
-    if (end < 0) {
-      return {};
-    }
-    begin = end + 1;
-  }
-}
-
-bool NamesRentedNumber(std::string_view result, int pieces) {
-  return !RentPiece(result, 1).empty() && RentPiece(result, pieces) == JIEMA_TEXT("成功") &&
-         RentPiece(result, pieces + 1).empty();
 }
 
 }  // namespace jiema::task_steps

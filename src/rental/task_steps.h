@@ -6,6 +6,7 @@
 
 #include "models/number_list_model.h"
 #include "rental/rental_context.h"
+#include "service/number_replies.h"
 
 // Steps that the panel-one task, the specified-number run and the panel-two task share.
 namespace jiema::task_steps {
@@ -25,7 +26,7 @@ RowHandle AppendRow(RentalContext& context, NumberListModel& list, std::string c
 RowHandle AppendWaitingRow(RentalContext& context, NumberListModel& list);
 
 // What the row of a refused or failed rent shows: the service's message, else why there is none.
-std::string RentFailureText(std::string_view reply);
+std::string RentFailureText(const RentResult& rent);
 
 // The service rented the row's number under `rental`: marks it on the row, so that exactly one of the
 // time-out, a row command or a release-all gives it back. When no task will poll it any more (a
@@ -71,13 +72,5 @@ class RunUnitEnd {
   RentalContext& context_;
   Panel panel_;
 };
-
-// Splits a rent result at "|"; piece `index` (1-based), empty when there are fewer pieces.
-std::string RentPiece(std::string_view result, int index);
-
-// True when a rent result has the success form of `pieces` pieces ("phone|order id|...|成功") and
-// names a phone: the service has rented that number to the account, whether the panel can poll it or
-// not.
-bool NamesRentedNumber(std::string_view result, int pieces);
 
 }  // namespace jiema::task_steps

@@ -1,5 +1,6 @@
 #include "service/number_api_client.h"
 
+#include <iterator>
 #include <utility>
 
 #include "service/form_body.h"
@@ -9,7 +10,8 @@
 namespace jiema {
 namespace {
 
-constexpr int kPanelTwoSelector = 3;
+// The platform_id of each selector.
+constexpr int kPlatformIds[] = {2, 8, 9, 3, 10};
 
 // The "virtual" value of a rent request: platform 2 always sends "0"; platforms 9 and 10 send "0"
 // only for a real card; platform 8 never sends a value.
@@ -39,11 +41,19 @@ const std::string& DoneWord() {
 }  // namespace
 
 std::optional<int> PlatformId(int selector) {
-  static constexpr int kIds[] = {2, 8, 9, 3, 10};
-  if (selector < 0 || selector > 4) {
+  if (selector < 0 || selector >= static_cast<int>(std::size(kPlatformIds))) {
     return std::nullopt;
   }
-  return kIds[selector];
+  return kPlatformIds[selector];
+}
+
+int SelectorOfPlatform(int platformId) {
+  for (int selector = 0; selector < static_cast<int>(std::size(kPlatformIds)); ++selector) {
+    if (kPlatformIds[selector] == platformId) {
+      return selector;
+    }
+  }
+  return -1;
 }
 
 NumberApiClient::NumberApiClient(std::string apiBaseUrl, std::function<std::string()> token,
@@ -64,7 +74,7 @@ std::string NumberApiClient::GetPhone(std::string_view projectId, int selector, 
   const std::string platformText = std::to_string(*platform);
   constexpr auto kUtf8 = FormCharset::kUtf8;
   const std::string body =
-      selector == kPanelTwoSelector
+      selector == kCountrySelector
           ? BuildFormBody({{"platform_id=3&project_id=", projectId}, {"&cny=", argument6}}, kUtf8)
           : BuildFormBody({{"platform_id=", platformText},
                            {"&project_id=", projectId},
@@ -81,11 +91,11 @@ std::string NumberApiClient::GetPhone(std::string_view projectId, int selector, 
     return reply;
   }
   const std::string foundPhone = TextBetween(reply, "phone\":\"", "\"");
-  if (selector == kPanelTwoSelector) {
-    // A panel-two reply has more members after order_id, so the id ends at the next comma.
+  if (selector == kCountrySelector) {
+    // This platform's reply has more members after order_id, so the id ends at the next comma.
     return foundPhone + "|" + TextBetween(reply, "order_id\":", ",") + "|" + DoneWord();
   }
-  // Panel one's order_id is the last member of its object.
+  // The other platforms' order_id is the last member of their object.
   return foundPhone + "|" + TextBetween(reply, "order_id\":", "}") + "|" +
          TextBetween(reply, "city\":\"", "\"") + "|" + DoneWord();
 }
@@ -100,7 +110,7 @@ std::string NumberApiClient::GetMessage(std::string_view projectId, std::string_
   const std::string platformText = std::to_string(*platform);
   constexpr auto kUtf8 = FormCharset::kUtf8;
   const std::string body =
-      selector == kPanelTwoSelector
+      selector == kCountrySelector
           ? BuildFormBody(
                 {{"platform_id=3&project_id=", projectId}, {"&phone=", phone}, {"&order_id=", orderId}},
                 kUtf8)

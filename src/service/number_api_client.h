@@ -13,6 +13,13 @@ namespace jiema {
 // selector.
 std::optional<int> PlatformId(int selector);
 
+// The selector whose requests carry `platformId`; -1 for a platform_id no selector sends.
+int SelectorOfPlatform(int platformId);
+
+// The selector of the platform that rents by country code: its requests carry neither the project's name
+// nor its price, and its replies have a form of their own.
+inline constexpr int kCountrySelector = 3;
+
 // The client of the number endpoints: rent a number, ask for its SMS, release it, blacklist it.
 //
 // The object keeps nothing between calls: each operation builds one form body, posts it with its own

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "models/panel_models.h"
+#include "rental/catalogue_reader.h"
 #include "rental/catalogue_search.h"
 #include "rental/panel_one_run.h"
 #include "rental/release_all.h"
-#include "text/regex_object.h"
-#include "text/reply_text.h"
 
 namespace jiema {
 
@@ -16,7 +15,7 @@ void OnTabChanged(RentalContext& context, int newTab) {
   if (newTab != kTabPanelTwo) {
     return;
   }
-  const std::string price = TrimLineBreaks(TextAfterMarker(context.models.two.project.SelectedText(), "--"));
+  const std::string price = ProjectPriceOfItem(context.models.two.project.SelectedText());
   if (!price.empty()) {
     return;
   }

@@ -1,7 +1,8 @@
 #include "chaos_requests.h"
 
 #include "rental/rental_texts.h"
-#include "rental/task_steps.h"
+#include "service/number_api_client.h"
+#include "service/number_replies.h"
 #include "text/text_search.h"
 
 namespace jiema::chaos {
@@ -23,7 +24,8 @@ void RecordingRequests::Observe(Kind kind, std::string_view phone, const std::st
       std::lock_guard lock(mutex_);
       ++rentCalls_;
       if (Has(reply, "成功")) {
-        rentedOrderIds_.insert(task_steps::RentPiece(reply, 2));
+        // The order id is the second piece on every platform.
+        rentedOrderIds_.insert(ReadRentResult(reply, kCountrySelector).orderId);
       }
       return;
     }

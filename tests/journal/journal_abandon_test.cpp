@@ -30,10 +30,10 @@ constexpr int kUnderWay = 8;  // the releases of one release-all that go out at 
 // A service that answers the first kAnswered releases and holds every later one for good.
 class HoldingService : public UnansweredNumbers {
  public:
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return CancelPhoneWithStatus(projectId, phone, selector).text;
-  }
-  StatusReply CancelPhoneWithStatus(std::string_view, std::string_view, int) override {
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kCancelPhone) {
+      return {};
+    }
     std::unique_lock lock(mutex_);
     const int call = ++calls_;
     changed_.notify_all();
@@ -111,9 +111,10 @@ TEST_F(JournalAbandonTest, NextStartGivesBackWhatTheGivenUpReleaseLeft) {
 
   class Counting : public HoldingService {
    public:
-    StatusReply CancelPhoneWithStatus(std::string_view, std::string_view phone, int selector) override {
-      sent.insert(std::string(phone));
-      EXPECT_EQ(selector, 1);
+    StatusReply Send(const NumberRequest& request) override {
+      EXPECT_EQ(request.op, NumberOp::kCancelPhone);
+      sent.insert(std::string(request.phone));
+      EXPECT_EQ(request.selector, 1);
       return {200, Utf8ToCp936(R"({"code":200,"message":"释放成功"})")};
     }
     std::set<std::string> sent;

@@ -16,19 +16,13 @@ namespace {
 
 class CountingReleases : public NumberRequests {
  public:
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
-    return {};
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kCancelPhone) {
+      return {};
+    }
+    released.insert(std::string(request.phone));
+    return TextReply("released");
   }
-  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
-                         std::string_view) override {
-    return {};
-  }
-  std::string CancelPhone(std::string_view, std::string_view phone, int) override {
-    released.insert(std::string(phone));
-    return "released";
-  }
-  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
 
   std::set<std::string> released;
 };

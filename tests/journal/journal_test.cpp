@@ -28,26 +28,15 @@ class ReleasingNumbers : public NumberRequests {
     std::string projectId, phone;
     int selector;
   };
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
-    return {};
-  }
-  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
-                         std::string_view) override {
-    return {};
-  }
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    released.push_back({std::string(projectId), std::string(phone), selector});
-    return answer ? R"({"code":200,"message":"ok"})" : "";
-  }
-  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                    int selector) override {
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kCancelPhone) {
+      return {};
+    }
+    released.push_back({std::string(request.projectId), std::string(request.phone), request.selector});
     if (gateway) {
-      released.push_back({std::string(projectId), std::string(phone), selector});
       return {502, "<html>502 Bad Gateway</html>"};  // a proxy's page, not the service's answer
     }
-    return NumberRequests::CancelPhoneWithStatus(projectId, phone, selector);
+    return TextReply(answer ? R"({"code":200,"message":"ok"})" : "");
   }
 
   bool answer = true;

@@ -231,11 +231,16 @@ TEST_F(JournalTruthTest, SlotLocksBelongToTheFileWhateverPathReachesIt) {
 // Answers every release with success, and records which were sent.
 class AnsweringNumbers : public UnansweredNumbers {
  public:
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    sent.push_back(std::string(phone) + "/" + std::string(projectId) + "/" + std::to_string(selector));
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kCancelPhone) {
+      return {};
+    }
+    const std::string_view phone = request.phone;
+    sent.push_back(std::string(phone) + "/" + std::string(request.projectId) + "/" +
+                   std::to_string(request.selector));
     // The service answers in its code page.
-    return phone == "refused" ? R"({"code":400,"message":"order finished"})"
-                              : Utf8ToCp936(R"({"code":200,"message":"释放成功"})");
+    return TextReply(phone == "refused" ? R"({"code":400,"message":"order finished"})"
+                                        : Utf8ToCp936(R"({"code":200,"message":"释放成功"})"));
   }
   std::vector<std::string> sent;
 };
@@ -311,10 +316,12 @@ TEST_F(JournalTruthTest, ARentRequestLeavesATraceUntilItsReplyCame) {
 // Rents as the service would, or meets no reply at all; the journal is read at the moment of the send.
 class RentingNumbers : public AnsweringNumbers {
  public:
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
+  StatusReply Send(const NumberRequest& request) override {
+    if (request.op != NumberOp::kGetPhone) {
+      return AnsweringNumbers::Send(request);
+    }
     rowsWhenSent.push_back(session->History({}).size());
-    return replies.at(rowsWhenSent.size() - 1);
+    return TextReply(replies.at(rowsWhenSent.size() - 1));
   }
   JournalSession* session = nullptr;
   std::vector<std::string> replies;
@@ -329,7 +336,11 @@ TEST_F(JournalTruthTest, TheRequestDecoratorJournalsARentBeforeItIsSentAndKeepsO
   service.replies = {Utf8ToCp936("8613800001|42|成功"), Utf8ToCp936(R"({"message":"余额不足"})"), ""};
   JournaledNumberRequests requests(service, session.writer(), [] { return std::string("Telegram"); });
   for (int i = 0; i < 3; ++i) {
-    requests.GetPhone("1002", 3, 0, 0, "", "US", "1.0", "");
+    requests.Send({.op = NumberOp::kGetPhone,
+                   .projectId = "1002",
+                   .selector = 3,
+                   .nameOrCountryCode = "US",
+                   .price = "1.0"});
   }
   session.writer().Flush();
   // Each request was on disk when it went out (beside what the earlier ones left).

@@ -32,25 +32,38 @@ struct NumberCall {
 // chosen poll, and records every call.
 class FakeNumbers : public NumberRequests {
  public:
+  StatusReply Send(const NumberRequest& request) override {
+    switch (request.op) {
+      case NumberOp::kGetPhone:
+        return TextReply(GetPhone(request));
+      case NumberOp::kGetMessage:
+        return TextReply(GetMessage(request));
+      case NumberOp::kCancelPhone:
+        return CancelPhone(request);
+      case NumberOp::kBlackPhone:
+        return BlackPhone(request);
+    }
+    return {};
+  }
+
   // Panel one numbers are digits ("1380000000n"); panel two numbers carry "+".
-  std::string GetPhone(std::string_view projectId, int selector, int realCard, int phoneGiven,
-                       std::string_view phone, std::string_view arg6, std::string_view price,
-                       std::string_view countryId) override {
+  std::string GetPhone(const NumberRequest& r) {
     std::unique_lock lock(mutex_);
-    NumberCall& call = Record("GetPhone", projectId, phone, selector);
-    call.arg6 = arg6;
-    call.price = price;
-    call.countryId = countryId;
-    call.realCard = realCard;
-    call.phoneGiven = phoneGiven;
+    NumberCall& call = Record("GetPhone", r.projectId, r.phone, r.selector);
+    call.arg6 = r.nameOrCountryCode;
+    call.price = r.price;
+    call.countryId = r.countryId;
+    call.realCard = r.realCard;
+    call.phoneGiven = r.phoneGiven;
+    const int selector = r.selector;
     std::string reply;
     if (rentReply) {
       reply = *rentReply;
     } else {
       ++rented_;
-      std::string number = phoneGiven == 1 ? std::string(phone)
-                           : selector == 3 ? "+1555000" + std::to_string(1000 + rented_)
-                                           : "1380000" + std::to_string(1000 + rented_);
+      std::string number = r.phoneGiven == 1 ? std::string(r.phone)
+                           : selector == 3   ? "+1555000" + std::to_string(1000 + rented_)
+                                             : "1380000" + std::to_string(1000 + rented_);
       reply = number + "|" + std::to_string(500 + rented_) + (selector == 3 ? "" : "|HK") + "|" + L("成功");
     }
     Notify(lock);
@@ -60,19 +73,18 @@ class FakeNumbers : public NumberRequests {
     return reply;
   }
 
-  std::string GetMessage(std::string_view projectId, std::string_view phone, int selector,
-                         std::string_view orderId, std::string_view name, std::string_view price) override {
+  std::string GetMessage(const NumberRequest& r) {
     std::unique_lock lock(mutex_);
-    NumberCall& call = Record("GetMessage", projectId, phone, selector);
-    call.arg6 = orderId;
-    call.price = price;
-    call.countryId = name;
-    const int poll = ++polls_[std::string(phone)];
+    NumberCall& call = Record("GetMessage", r.projectId, r.phone, r.selector);
+    call.arg6 = r.orderId;
+    call.price = r.price;
+    call.countryId = r.projectName;
+    const int poll = ++polls_[std::string(r.phone)];
     std::string reply = R"({"code":0,"message":"wait"})";
-    const auto at = smsAtPoll.find(std::string(phone));
+    const auto at = smsAtPoll.find(std::string(r.phone));
     if (at != smsAtPoll.end() && poll >= at->second) {
       reply = smsReply ? *smsReply
-              : selector == 3
+              : r.selector == 3
                   ? L("{\"message\":\"4321\",\"data\":{\"text\":\"code 4321\"},\"msg\":\"获取成功\"}")
                   : L("{\"code\":\"1234\",\"message\":\"你的验证码是1234\",\"msg\":\"获取成功\"}");
     }
@@ -80,19 +92,14 @@ class FakeNumbers : public NumberRequests {
     return reply;
   }
 
-  std::string CancelPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return CancelPhoneWithStatus(projectId, phone, selector).text;
-  }
-
   // Answers as `cancelStatuses` says, one status per release request (0: no reply at all), then 200;
   // the first `unansweredCancelsPerPhone` requests for each phone get no reply. 200 says "释放成功",
   // 4xx refuses, 5xx is a server error.
-  StatusReply CancelPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                    int selector) override {
+  StatusReply CancelPhone(const NumberRequest& r) {
     std::unique_lock lock(mutex_);
-    Record("CancelPhone", projectId, phone, selector);
+    Record("CancelPhone", r.projectId, r.phone, r.selector);
     int status = 200;
-    if (++cancels_[std::string(phone)] <= unansweredCancelsPerPhone) {
+    if (++cancels_[std::string(r.phone)] <= unansweredCancelsPerPhone) {
       status = 0;
     } else if (!cancelStatuses.empty()) {
       status = cancelStatuses.front();
@@ -109,15 +116,10 @@ class FakeNumbers : public NumberRequests {
     return reply;
   }
 
-  std::string BlackPhone(std::string_view projectId, std::string_view phone, int selector) override {
-    return BlackPhoneWithStatus(projectId, phone, selector).text;
-  }
-
   // Answers as `blackStatuses` says, one status per blacklist request (0: no reply), then 200.
-  StatusReply BlackPhoneWithStatus(std::string_view projectId, std::string_view phone,
-                                   int selector) override {
+  StatusReply BlackPhone(const NumberRequest& r) {
     std::unique_lock lock(mutex_);
-    Record("BlackPhone", projectId, phone, selector);
+    Record("BlackPhone", r.projectId, r.phone, r.selector);
     int status = 200;
     if (!blackStatuses.empty()) {
       status = blackStatuses.front();
@@ -155,8 +157,8 @@ class FakeNumbers : public NumberRequests {
   std::optional<std::string> rentReply;  // when set, every GetPhone answers this
   std::optional<std::string> smsReply;   // when set, the reply that brings an SMS
   int unansweredCancelsPerPhone = 0;
-  std::deque<int> cancelStatuses;  // see CancelPhoneWithStatus; set before those requests
-  std::deque<int> blackStatuses;   // see BlackPhoneWithStatus; set before those requests
+  std::deque<int> cancelStatuses;  // see CancelPhone; set before those requests
+  std::deque<int> blackStatuses;   // see BlackPhone; set before those requests
   Awaiter* awaiter = nullptr;
   // Called (unlocked, after the call is recorded) before a rent answers: holds it, as a slow service.
   std::function<void()> rentAnswering;

@@ -10,6 +10,7 @@
 #include "rental/poll_loop.h"
 #include "rental/run_state.h"
 #include "rental_fixture.h"
+#include "service/number_replies.h"
 
 namespace jiema::testing {
 namespace {

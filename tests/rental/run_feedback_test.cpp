@@ -11,6 +11,7 @@
 #include "rental/poll_loop.h"
 #include "rental/row_commands.h"
 #include "rental_fixture.h"
+#include "service/number_replies.h"
 #include "text/reply_text.h"
 
 namespace jiema::testing {

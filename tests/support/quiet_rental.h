@@ -12,16 +12,7 @@ namespace jiema::testing {
 // Every number request goes unanswered, as with a service that cannot be reached.
 class UnansweredNumbers : public NumberRequests {
  public:
-  std::string GetPhone(std::string_view, int, int, int, std::string_view, std::string_view, std::string_view,
-                       std::string_view) override {
-    return {};
-  }
-  std::string GetMessage(std::string_view, std::string_view, int, std::string_view, std::string_view,
-                         std::string_view) override {
-    return {};
-  }
-  std::string CancelPhone(std::string_view, std::string_view, int) override { return {}; }
-  std::string BlackPhone(std::string_view, std::string_view, int) override { return {}; }
+  StatusReply Send(const NumberRequest&) override { return {}; }
 };
 
 // Catalogues that list nothing.

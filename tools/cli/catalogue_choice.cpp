@@ -2,9 +2,9 @@
 
 #include "app/local_text.h"
 #include "output.h"
+#include "rental/catalogue_reader.h"
 #include "rental/catalogue_search.h"
-#include "text/regex_object.h"
-#include "text/reply_text.h"
+#include "service/number_replies.h"
 
 namespace jiema::cli {
 namespace {
@@ -14,16 +14,14 @@ constexpr int kChannels = 4;
 // A project item is name "--" price CR LF: the name ends at the first "--", the price follows the last.
 ProjectRow RowOfItem(const std::string& item) {
   ProjectRow row;
-  const auto dashes = item.find("--");
-  row.name = FromLocal(TrimLineBreaks(item.substr(0, dashes)));
-  row.price =
-      dashes == std::string::npos ? std::string() : FromLocal(TrimLineBreaks(TextAfterMarker(item, "--")));
+  row.name = FromLocal(ProjectNameOfItem(item));
+  row.price = FromLocal(ProjectPriceOfItem(item));
   return row;
 }
 
 bool Answered(RentalSession& session, const StatusBarModel& status, std::string& error) {
   const std::string reply = session.catalogueRequests().LastReply();
-  if (reply.find(Local("获取成功")) != std::string::npos) {
+  if (CatalogueFetched(reply)) {
     // A list refused as too large is told on the panel's status bar, as in the window.
     const std::string told = status.Part(kStatusState);
     if (told.ends_with(Local("过大，未载入"))) {
@@ -42,7 +40,7 @@ std::string SearchFailure(const std::string& reply) {
   if (reply.empty()) {
     return "the service did not answer";
   }
-  const std::string message = TextBetween(reply, "message\":\"", "\"");
+  const std::string message = ServiceMessage(reply);
   return "the service refused: " + ForTerminal(message.empty() ? reply : message);
 }
 

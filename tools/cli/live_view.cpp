@@ -2,7 +2,7 @@
 
 #include "app/local_text.h"
 #include "output.h"
-#include "text/reply_text.h"
+#include "service/number_replies.h"
 
 namespace jiema::cli {
 namespace {
@@ -123,7 +123,7 @@ void LiveView::EmitRow(int position, const NumberRowCells& cells) {
 }
 
 void LiveView::Released(const std::string& phone, const std::string& reply, bool answered) {
-  const std::string message = answered ? TextBetween(reply, "message\":\"", "\"") : std::string();
+  const std::string message = answered ? ServiceMessage(reply) : std::string();
   if (mode_ == ViewMode::kJson) {
     PrintLine(JsonObject()
                   .Add("event", "released")

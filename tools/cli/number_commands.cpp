@@ -5,7 +5,7 @@
 #include "catalogue_choice.h"
 #include "commands.h"
 #include "output.h"
-#include "text/reply_text.h"
+#include "service/number_replies.h"
 
 namespace jiema::cli {
 namespace {
@@ -54,8 +54,9 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
   const auto sent = blacklist ? session.requests().Blacklisted() : session.requests().Released();
   const bool answered = !sent.empty() && sent.back().answered;
   const std::string reply = answered ? sent.back().reply : std::string();
-  const bool done = reply.find(Local("成功")) != std::string::npos;
-  const std::string message = TextBetween(reply, "message\":\"", "\"");
+  const ReturnReply read = ReadReturnReply(reply);
+  const bool done = read.succeeded;
+  const std::string& message = read.message;
   if (command.json) {
     PrintLine(JsonObject()
                   .Add("phone", phone)
