@@ -38,6 +38,7 @@
 #include "servicesim.h"
 #include "support/nginx_proxy.h"
 #include "text/reply_text.h"
+#include "window/main_window_handlers.h"
 
 namespace {
 

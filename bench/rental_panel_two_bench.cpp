@@ -44,6 +44,7 @@
 #include "servicesim.h"
 #include "text/cp936.h"
 #include "text/reply_text.h"
+#include "window/main_window_handlers.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "rental/catalogue_reader.h"
 #include "rental/poll_loop.h"
 #include "rental/release_retry.h"
-#include "rental/rent_count.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 #include "service/number_replies.h"
@@ -87,12 +86,6 @@ void PanelTwoTask(RentalContext& context) {
                         return NumberTarget{ProjectIdNow(context, projectId), kPanelTwoSelector, "", ""};
                       }};
   PollUntilMessage(context, plan, row, phone, orderId);
-}
-
-void OnPanelTwoGetNumbers(RentalContext& context) {
-  if (const std::optional<int> wanted = ConfirmRentCount(context, context.models.two.count.Text())) {
-    StartPanelTwoTasks(context, *wanted);
-  }
 }
 
 void StartPanelTwoTasks(RentalContext& context, int wanted) {

@@ -8,10 +8,6 @@ namespace jiema {
 // "超级列表框1" and the failure count to "状态条1".
 void PanelTwoTask(RentalContext& context);
 
-// Button "取号" of panel two (window thread): the count of "编辑框线程1" as ConfirmRentCount lets it
-// through, then StartPanelTwoTasks.
-void OnPanelTwoGetNumbers(RentalContext& context);
-
 // Clears the stop flag and starts one plain thread per number (any thread: the window runs it on a
 // worker so that thousands of starts never hold it up). When the system refuses a thread, the rest of
 // the count is not started and the user is told how many run.

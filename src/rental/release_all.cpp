@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "models/channel_table.h"
 
 namespace jiema {
 namespace {
@@ -78,7 +77,7 @@ void SendReleases(RentalContext& context, const std::vector<ReleaseOrder>& order
 }  // namespace
 
 void ReleaseAllRows(RentalContext& context, Panel panel, ReleaseReason reason, ReleaseProgress* progress) {
-  NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  NumberListModel& list = ListOf(context.models, panel);
   context.run.StopFlag(panel).store(1);
   const std::uint64_t emptied = list.ListId();
   // The rows go in one step with the rentals they hold: a task whose rent or time-out comes later finds

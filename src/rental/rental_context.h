@@ -17,6 +17,17 @@ class ThreadPool;
 class ThreadObject;
 class ReleaseRetrier;
 
+// The number list and the status bar of a panel.
+inline NumberListModel& ListOf(MainModels& models, Panel panel) {
+  return panel == Panel::kOne ? models.one.list : models.two.list;
+}
+inline const NumberListModel& ListOf(const MainModels& models, Panel panel) {
+  return panel == Panel::kOne ? models.one.list : models.two.list;
+}
+inline StatusBarModel& StatusOf(MainModels& models, Panel panel) {
+  return panel == Panel::kOne ? models.one.status : models.two.status;
+}
+
 // The wait between two polls of a number.
 inline constexpr std::chrono::milliseconds kPollWait{3000};
 

@@ -9,39 +9,15 @@
 #include "rental/task_steps.h"
 
 namespace jiema {
-namespace {
-
-NumberListModel& ListOf(RentalContext& context, Panel panel) {
-  return panel == Panel::kOne ? context.models.one.list : context.models.two.list;
-}
-
-StatusBarModel& StatusOf(RentalContext& context, Panel panel) {
-  return panel == Panel::kOne ? context.models.one.status : context.models.two.status;
-}
-
-void CopyColumn(RentalContext& context, Panel panel, int column, const std::string* stateText) {
-  NumberListModel& list = ListOf(context, panel);
-  const int current = list.CurrentRow();
-  context.ui.SetClipboard(current >= 0 ? list.Cell(current, column) : std::string());
-  if (current >= 0 && stateText != nullptr) {
-    StatusOf(context, panel).SetPart(kStatusState, *stateText);
-  }
-}
-
-void RowCommand(RentalContext& context, Panel panel, bool blacklist) {
-  RunRowCommand(context, PickRow(context, panel), blacklist);
-}
-
-}  // namespace
 
 RowPick PickRow(const RentalContext& context, Panel panel) {
-  const NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  const NumberListModel& list = ListOf(context.models, panel);
   return {panel, list.ListId(), list.CurrentRow(), list.FirstSelectedRow()};
 }
 
 // The blacklist and release commands: hand the command to the row's task, then send the request.
 void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
-  NumberListModel& list = ListOf(context, row.panel);
+  NumberListModel& list = ListOf(context.models, row.panel);
   if (list.ListId() != row.list) {
     return;  // the list was emptied since the row was picked: its task and number are gone
   }
@@ -49,7 +25,7 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
       row.current >= 0 ? task_steps::CountValue(list.Cell(row.current, kColumnRowNumber)) : 0;
   context.run.pendingRowCommand.Set(
       row.list, rowNumber, blacklist ? JIEMA_TEXT("拉黑手机号子程序") : JIEMA_TEXT("释放手机号子程序"));
-  StatusBarModel& status = StatusOf(context, row.panel);
+  StatusBarModel& status = StatusOf(context.models, row.panel);
   if (row.first < 0) {
     // No number to name in a request.
     status.SetPart(kStatusState, blacklist ? JIEMA_TEXT("当前状态：请先选中要拉黑的号码")
@@ -83,38 +59,6 @@ void RunRowCommand(RentalContext& context, const RowPick& row, bool blacklist) {
   status.SetPart(kStatusState, (blacklist ? JIEMA_TEXT("当前状态：拉黑请求已发送 ")
                                           : JIEMA_TEXT("当前状态：释放请求已发送 ")) +
                                    phone);
-}
-
-Panel CurrentListPanel(const RentalContext& context) {
-  return context.models.tab.Current() == kTabPanelOne ? Panel::kOne : Panel::kTwo;
-}
-
-void CopyPhone(RentalContext& context) {
-  CopyColumn(context, CurrentListPanel(context), kColumnPhone, nullptr);
-}
-
-void CopyCode(RentalContext& context) {
-  CopyColumn(context, CurrentListPanel(context), kColumnCode, &JIEMA_TEXT("当前状态：验证码复制成功"));
-}
-
-void CopySmsText(RentalContext& context) {
-  CopyColumn(context, CurrentListPanel(context), kColumnSms, &JIEMA_TEXT("当前状态：短信文本复制成功"));
-}
-
-void OnPanelOneListDoubleClick(RentalContext& context) {
-  CopyColumn(context, Panel::kOne, kColumnPhone, &JIEMA_TEXT("当前状态：手机号复制成功"));
-}
-
-void BlacklistCurrentRow(RentalContext& context) {
-  RowCommand(context, CurrentListPanel(context), true);
-}
-
-void ReleaseCurrentRow(RentalContext& context) {
-  RowCommand(context, CurrentListPanel(context), false);
-}
-
-void BlacklistRow(RentalContext& context, Panel panel) {
-  RowCommand(context, panel, true);
 }
 
 }  // namespace jiema

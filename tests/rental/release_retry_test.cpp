@@ -15,6 +15,7 @@
 #include "rental/release_retry.h"
 #include "rental/row_commands.h"
 #include "rental_fixture.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::testing {
 namespace {

@@ -9,6 +9,7 @@
 #include "rental/panel_two_task.h"
 #include "rental/rent_count.h"
 #include "rental_fixture.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::testing {
 namespace {

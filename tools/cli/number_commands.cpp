@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "output.h"
 #include "service/number_replies.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::cli {
 namespace {
@@ -41,7 +42,7 @@ int RunRowCommand(const ParsedCommand& command, bool blacklist) {
     return kExitError;
   }
   RentalContext& context = session.context();
-  NumberListModel& list = choice.panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  NumberListModel& list = ListOf(context.models, choice.panel);
   NumberRowCells cells;
   cells[kColumnPhone] = Local(phone);
   list.AppendRow(cells);

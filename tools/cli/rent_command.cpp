@@ -212,7 +212,7 @@ int RunRent(const ParsedCommand& command) {
   Wakeup& wakeup = TheWakeup();
   context.models.feed.SetListener([&wakeup] { wakeup.Notify(); });
   const Panel panel = options.panel.panel;
-  NumberListModel& list = panel == Panel::kOne ? context.models.one.list : context.models.two.list;
+  NumberListModel& list = ListOf(context.models, panel);
   LiveView view(ChooseMode(command.json), panel, TerminalColumns(), TerminalRows());
   wakeup.renting.store(true);
   if (!StartRun(session, options)) {
