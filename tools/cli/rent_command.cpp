@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue_choice.h"
+#include "concurrency/thread_object.h"
 #include "commands.h"
 #include "live_view.h"
 #include "output.h"
