@@ -11,16 +11,16 @@
 
 namespace jiema {
 
-// Tells each release's outcome to the front end's watcher, then to the journal.
+// Tells each release's outcome to the journal, then to the front end's watcher.
 class CoreSession::ReleaseFanOut final : public ReleaseListener {
  public:
   ReleaseFanOut(ReleaseListener* watcher, ReleaseListener& journal) : watcher_(watcher), journal_(journal) {}
 
   void ReleaseEnded(const ReleaseResult& result) override {
+    journal_.ReleaseEnded(result);
     if (watcher_ != nullptr) {
       watcher_->ReleaseEnded(result);
     }
-    journal_.ReleaseEnded(result);
   }
 
  private:
@@ -87,7 +87,9 @@ std::vector<journal::RecoveredNumber> CoreSession::Recover(const std::string& ac
   return journal_->Recover(account, *service_);
 }
 
-void CoreSession::BeginRun(const std::string& account) { journal_->BeginRun(account); }
+void CoreSession::BeginRun(const std::string& account) {
+  journal_->BeginRun(account);
+}
 
 void CoreSession::StartRun(const std::string& account, std::function<void()> afterRecovery) {
   RentalContext& context = rental_->context();
@@ -124,8 +126,12 @@ bool CoreSession::EndWithoutRelease(std::chrono::milliseconds limit) {
   return ended;
 }
 
-void CoreSession::EndRun() { journal_->EndRun(); }
+void CoreSession::EndRun() {
+  journal_->EndRun();
+}
 
-void CoreSession::Abandon() { journal_->Abandon(); }
+void CoreSession::Abandon() {
+  journal_->Abandon();
+}
 
 }  // namespace jiema

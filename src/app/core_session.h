@@ -27,7 +27,7 @@ struct CoreOptions {
   std::function<std::unique_ptr<NumberRequests>(NumberRequests& journaled)> frontNumbers;
   // The same for the catalogue requests.
   std::function<std::unique_ptr<CatalogueRequests>(CatalogueRequests& catalogues)> frontCatalogues;
-  // Told every release's outcome, before the journal is (a run that checks what it released).
+  // Told every release's outcome after the journal (a run that checks what it released).
   ReleaseListener* releaseWatcher = nullptr;
   // A journal the front end keeps itself (its sign-in and history use it too); nullptr: the session
   // opens its own.
@@ -95,7 +95,7 @@ class CoreSession {
   void Build(RentalUi& ui, CatalogueRequests& catalogues, CoreOptions& options,
              const std::filesystem::path& journalFolder);
 
-  std::unique_ptr<NumberRequests> apiNumbers_;       // the program's service end
+  std::unique_ptr<NumberRequests> apiNumbers_;        // the program's service end
   std::unique_ptr<CatalogueRequests> apiCatalogues_;  // the program's catalogue requests
   NumberRequests* service_ = nullptr;
   std::unique_ptr<journal::JournalSession> ownJournal_;

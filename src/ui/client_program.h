@@ -8,8 +8,8 @@
 
 #include "app/app_context.h"
 #include "app/balance_and_recharge.h"
-#include "concurrency/ui_event_pump.h"
 #include "app/core_session.h"
+#include "concurrency/ui_event_pump.h"
 #include "ui/main_window.h"
 #include "ui/wx_event_pump.h"
 #include "ui/wx_ui_port.h"

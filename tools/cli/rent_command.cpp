@@ -8,8 +8,8 @@
 #include <string>
 
 #include "catalogue_choice.h"
-#include "concurrency/thread_object.h"
 #include "commands.h"
+#include "concurrency/thread_object.h"
 #include "live_view.h"
 #include "output.h"
 #include "platform/console.h"

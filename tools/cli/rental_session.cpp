@@ -44,7 +44,8 @@ std::string RecordingCatalogueRequests::LastReply() const {
 namespace {
 
 // The core's request chain with the CLI's recording decorators on top, whose replies the commands read.
-CoreOptions Recording(Client& client, RecordingNumberRequests*& numbers, RecordingCatalogueRequests*& catalogues) {
+CoreOptions Recording(Client& client, RecordingNumberRequests*& numbers,
+                      RecordingCatalogueRequests*& catalogues) {
   CoreOptions options;
   options.frontNumbers = [&numbers](NumberRequests& journaled) {
     auto recording = std::make_unique<RecordingNumberRequests>(journaled);
@@ -63,11 +64,14 @@ CoreOptions Recording(Client& client, RecordingNumberRequests*& numbers, Recordi
 }  // namespace
 
 RentalSession::RentalSession(Client& client)
-    : core_(client.app(), client.ui(), SystemHttpRoutines(), Recording(client, recording_, recordingCatalogue_)) {
+    : core_(client.app(), client.ui(), SystemHttpRoutines(),
+            Recording(client, recording_, recordingCatalogue_)) {
   core_.BeginRun(client.app().session().email());
 }
 
-bool RentalSession::EndWithoutRelease() { return core_.EndWithoutRelease(kEndLimit); }
+bool RentalSession::EndWithoutRelease() {
+  return core_.EndWithoutRelease(kEndLimit);
+}
 
 bool RentalSession::ReleaseAllAndClose(Panel panel) {
   RentalContext& context = core_.context();

@@ -83,7 +83,7 @@ class RentalSession {
  private:
   static constexpr std::chrono::seconds kEndLimit{60};
 
-  RecordingNumberRequests* recording_ = nullptr;             // owned by the core
+  RecordingNumberRequests* recording_ = nullptr;              // owned by the core
   RecordingCatalogueRequests* recordingCatalogue_ = nullptr;  // owned by the core
   CoreSession core_;  // ends every task, releasing nothing, unless a command ended the run
 };
