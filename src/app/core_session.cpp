@@ -28,7 +28,7 @@ class CoreSession::ReleaseFanOut final : public ReleaseListener {
   ReleaseListener& journal_;
 };
 
-CoreSession::CoreSession(AppContext& app, RentalUi& ui, const HttpRoutines& http, CoreOptions options)
+CoreSession::CoreSession(AppContext& app, RentalUi& ui, const HttpRoutines& http, const CoreOptions& options)
     : apiNumbers_(std::make_unique<ApiNumberRequests>(app.numbers())),
       apiCatalogues_(std::make_unique<ApiCatalogueRequests>(
           app.settings().ApiBaseUrl, [&app] { return app.session().token(); }, http)),
@@ -43,12 +43,12 @@ CoreSession::CoreSession(AppContext& app, RentalUi& ui, const HttpRoutines& http
 }
 
 CoreSession::CoreSession(NumberRequests& service, CatalogueRequests& catalogues, RentalUi& ui,
-                         const std::filesystem::path& journalFolder, CoreOptions options)
+                         const std::filesystem::path& journalFolder, const CoreOptions& options)
     : service_(&service) {
   Build(ui, catalogues, options, journalFolder);
 }
 
-void CoreSession::Build(RentalUi& ui, CatalogueRequests& catalogues, CoreOptions& options,
+void CoreSession::Build(RentalUi& ui, CatalogueRequests& catalogues, const CoreOptions& options,
                         const std::filesystem::path& journalFolder) {
   journal_ = options.journal;
   if (journal_ == nullptr) {

@@ -50,11 +50,11 @@ class CoreSession {
   // of the saved credentials. The lock, the pool and the thread object (and the skin library when
   // asked) are handed to `app`, which destroys them at program end; the session must have been
   // destroyed, or deliberately left alive, before that.
-  CoreSession(AppContext& app, RentalUi& ui, const HttpRoutines& http, CoreOptions options = {});
+  CoreSession(AppContext& app, RentalUi& ui, const HttpRoutines& http, const CoreOptions& options = {});
   // Around a service end of the caller's (the simulated or a fake service): `service` and
   // `catalogues` must outlive the session.
   CoreSession(NumberRequests& service, CatalogueRequests& catalogues, RentalUi& ui,
-              const std::filesystem::path& journalFolder, CoreOptions options = {});
+              const std::filesystem::path& journalFolder, const CoreOptions& options = {});
   ~CoreSession();
   CoreSession(const CoreSession&) = delete;
   CoreSession& operator=(const CoreSession&) = delete;
@@ -92,7 +92,7 @@ class CoreSession {
  private:
   class ReleaseFanOut;
 
-  void Build(RentalUi& ui, CatalogueRequests& catalogues, CoreOptions& options,
+  void Build(RentalUi& ui, CatalogueRequests& catalogues, const CoreOptions& options,
              const std::filesystem::path& journalFolder);
 
   std::unique_ptr<NumberRequests> apiNumbers_;        // the program's service end
