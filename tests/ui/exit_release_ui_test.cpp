@@ -105,8 +105,7 @@ TEST_F(ExitReleaseUiTest, ClosingDuringTheSpecifiedNumberRunGivesItsNumberBack) 
   bool closeRefused = false;
   bool rentUnderWay = false;
   wxTheApp->CallAfter([&] {  // handled while the rent is under way
-    rentUnderWay =
-        program->core().models().one.list.Cell(0, kColumnState) == ToLocal(Utf8("等待服务回复…"));
+    rentUnderWay = program->core().models().one.list.Cell(0, kColumnState) == ToLocal(Utf8("等待服务回复…"));
     closeRefused = !Main().Close();
   });
   Click(Control<wxButton>("按钮获取指定号码"));  // returns when the run ends
