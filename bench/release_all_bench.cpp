@@ -13,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "app/core_session.h"
 #include "journal/journal_session.h"
-#include "rental/journaled_requests.h"
 #include "rental/release_all.h"
 #include "rental/release_progress.h"
 #include "rental/rental_lifetime.h"
@@ -90,18 +90,14 @@ std::chrono::steady_clock::rep Now() {
 // first are under way the user gives up; the process then ends as the client's does. Tells the parent
 // the moment of "放弃" (the steady clock is the system's, shared by both processes).
 [[noreturn]] void GiveUpTheEnd(const std::filesystem::path& folder, int report) {
-  journal::JournalSession session(folder);
-  session.BeginRun("bench");
   UnreachableNumbers service;
-  JournaledNumberRequests numbers(service, session.writer());
   testing::NoCatalogues catalogues;
   testing::SilentUi ui;
-  auto* objects = new RentalObjects(numbers, catalogues, ui);  // the process ends around it
-  objects->releases().SetListener(&session.writer());
-  FillPanelOne(*objects, &session.writer());
+  auto* core = new CoreSession(service, catalogues, ui, folder);  // the process ends around it
+  core->BeginRun("bench");
+  FillPanelOne(core->rental(), &core->journal().writer());
   auto* progress = new ReleaseProgress;
-  new std::thread(
-      [objects, progress] { CloseRental(objects->context(), std::chrono::seconds(60), progress); });
+  new std::thread([core, progress] { CloseRental(core->context(), std::chrono::seconds(60), progress); });
   while (service.underWay.load() < 8) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -111,7 +107,7 @@ std::chrono::steady_clock::rep Now() {
     std::_Exit(3);
   }
   // What "放弃" does in the client.
-  session.Abandon();
+  core->Abandon();
   std::_Exit(0);
 }
 

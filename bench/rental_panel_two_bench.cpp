@@ -24,17 +24,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/core_session.h"
 #include "bench_service_data.h"
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "journal/journal_session.h"
 #include "latency_proxy.h"
 #include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_reader.h"
 #include "rental/catalogue_search.h"
-#include "rental/journaled_requests.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
 #include "rental/rental_lifetime.h"
@@ -214,29 +213,36 @@ int main(int argc, char** argv) {
   jiema::NumberApiClient client(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
   jiema::ApiNumberRequests apiNumbers(client);
+  jiema::ApiCatalogueRequests catalogue(
+      base, [&token] { return token; }, jiema::SystemHttpRoutines());
+  NoUi ui;
+  // With the journal the client's core, the timing decorator where the window's own sits; without it
+  // the rental objects alone.
   char journalFolder[] = "/tmp/rental_bench_journalXXXXXX";
-  std::unique_ptr<jiema::journal::JournalSession> journal;
-  std::unique_ptr<jiema::JournaledNumberRequests> journaledNumbers;
+  TimedNumbers* numbers = nullptr;
+  std::unique_ptr<jiema::CoreSession> core;
+  std::unique_ptr<TimedNumbers> plainNumbers;
+  std::unique_ptr<jiema::RentalObjects> plainObjects;
   if (journaled) {
     if (mkdtemp(journalFolder) == nullptr) {
       return 1;
     }
-    journal = std::make_unique<jiema::journal::JournalSession>(journalFolder);
-    journaledNumbers = std::make_unique<jiema::JournaledNumberRequests>(apiNumbers, journal->writer());
-    journal->BeginRun("demo@jiema.test");
+    jiema::CoreOptions options;
+    options.frontNumbers = [&numbers](jiema::NumberRequests& journaledNumbers) {
+      auto timed = std::make_unique<TimedNumbers>(journaledNumbers);
+      numbers = timed.get();
+      return timed;
+    };
+    core = std::make_unique<jiema::CoreSession>(apiNumbers, catalogue, ui, journalFolder, std::move(options));
+    core->BeginRun("demo@jiema.test");
+  } else {
+    plainNumbers = std::make_unique<TimedNumbers>(apiNumbers);
+    numbers = plainNumbers.get();
+    plainObjects = std::make_unique<jiema::RentalObjects>(*numbers, catalogue, ui);
   }
-  TimedNumbers numbers(journaled ? static_cast<jiema::NumberRequests&>(*journaledNumbers) : apiNumbers);
-  jiema::ApiCatalogueRequests catalogue(
-      base, [&token] { return token; }, jiema::SystemHttpRoutines());
-
-  NoUi ui;
-  jiema::RentalObjects objects(numbers, catalogue, ui);
+  jiema::RentalObjects& objects = core ? core->rental() : *plainObjects;
   jiema::MainModels& models = objects.models();
   jiema::RentalContext& context = objects.context();
-  if (journal) {
-    context.journal = &journal->writer();
-    objects.releases().SetListener(&journal->writer());
-  }
 
   models.tab.SetCurrent(jiema::kTabPanelTwo);
   jiema::PanelTwoProjectSearch(context);
@@ -256,7 +262,7 @@ int main(int argc, char** argv) {
   }
   const double cpu = CpuSeconds() - cpuFrom;
   const double wall = std::chrono::duration<double>(Clock::now() - from).count();
-  const std::vector<double> periods = numbers.Periods(from);
+  const std::vector<double> periods = numbers->Periods(from);
 
   std::printf(
       "panel two, %d numbers over HTTPS%s, SMS never arriving, 3000 ms poll wait, pinned to CPU 0%s\n", count,
@@ -264,7 +270,7 @@ int main(int argc, char** argv) {
                   : " on loopback",
       journaled ? ", journal on" : "");
   std::printf("  rows: %d, numbers polled: %zu, measured from %.1f s after the click\n",
-              models.two.list.RowCount(), numbers.Numbers(),
+              models.two.list.RowCount(), numbers->Numbers(),
               std::chrono::duration<double>(from - started).count());
   std::map<std::string, int> refused;
   for (int row = 0; row < models.two.list.RowCount(); ++row) {
@@ -283,9 +289,9 @@ int main(int argc, char** argv) {
   std::printf("  CPU: %.1f %% of the pinned CPU over %.0f s\n", 100.0 * cpu / wall, wall);
 
   jiema::CloseRental(context, std::chrono::seconds(60));  // panel two's numbers are left rented
-  if (journal) {
-    std::printf("  journal: %s\n", journal->Opened() ? "written" : "could not be opened");
-    journal.reset();
+  if (core) {
+    std::printf("  journal: %s\n", core->journal().Opened() ? "written" : "could not be opened");
+    core.reset();
     std::filesystem::remove_all(journalFolder);
   }
   std::fflush(stdout);

@@ -77,16 +77,16 @@ bool ThreadObject::IsRunning() {
   return false;
 }
 
-bool ThreadObject::Start(Routine routine, const StartOptions& options) {
-  if (routine == nullptr || !ReleaseIfEnded(true)) {
+template <typename Create>
+bool ThreadObject::Launch(const Create& create, const StartOptions& options) {
+  if (!ReleaseIfEnded(true)) {
     return false;
   }
   NativeHandle expected = 0;
   if (!handle_.compare_exchange_strong(expected, kStarting)) {
     return false;
   }
-  const auto started = platform::CreateNativeThread(
-      routine, options.parameter, static_cast<std::size_t>(StackSize(options.stackSize)), options.suspended);
+  const auto started = create(options, static_cast<std::size_t>(StackSize(options.stackSize)));
   threadId_.store(started.id);
   handle_.store(started.handle);
   const NativeHandle handle = started.handle;
@@ -126,6 +126,28 @@ bool ThreadObject::Start(Routine routine, const StartOptions& options) {
     *options.handle = handle;
   }
   return true;
+}
+
+bool ThreadObject::Start(Routine routine, const StartOptions& options) {
+  if (routine == nullptr) {
+    return false;
+  }
+  return Launch(
+      [routine](const StartOptions& o, std::size_t stackSize) {
+        return platform::CreateNativeThread(routine, o.parameter, stackSize, o.suspended);
+      },
+      options);
+}
+
+bool ThreadObject::StartEntry(Entry entry, void* argument, const StartOptions& options) {
+  if (entry == nullptr) {
+    return false;
+  }
+  return Launch(
+      [entry, argument](const StartOptions& o, std::size_t stackSize) {
+        return platform::CreateNativeThread(entry, argument, stackSize, o.suspended);
+      },
+      options);
 }
 
 bool ThreadObject::StartAddress(std::intptr_t routineAddress, const StartOptions& options) {

@@ -52,6 +52,10 @@ class ThreadObject {
   bool Start(Routine routine, const StartOptions& options);
   bool Start(Routine routine) { return Start(routine, StartOptions{}); }
   bool StartAddress(std::intptr_t routineAddress, const StartOptions& options);
+  // As Start for entry(argument) (options.parameter is not used): a thread handed an object of its
+  // starter rather than a number (see concurrency/typed_routines.h).
+  using Entry = int (*)(void* argument);
+  bool StartEntry(Entry entry, void* argument, const StartOptions& options);
 
   // True when the thread has ended or none is held. The handle stays held.
   bool Wait(int timeoutMs = kNoTimeLimit);
@@ -80,6 +84,10 @@ class ThreadObject {
 
  private:
   static constexpr NativeHandle kStarting = 1;
+
+  // Start's steps around create(options, stack size), which starts the thread.
+  template <typename Create>
+  bool Launch(const Create& create, const StartOptions& options);
 
   enum class Outcome { kEnded, kTimedOut, kInvalid };
   Outcome WaitHeld(NativeHandle handle, int timeoutMs, bool pumpMessages);

@@ -30,6 +30,12 @@ struct NativeThreadStart {
 NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
                                      bool suspended);
 
+using NativeThreadEntry = int (*)(void* argument);
+
+// As above, for entry(argument): a thread handed an object of its starter rather than a number.
+NativeThreadStart CreateNativeThread(NativeThreadEntry entry, void* argument, std::size_t stackSize,
+                                     bool suspended);
+
 enum class NativeWait { kEnded, kTimedOut, kInvalid };
 
 // Waits for the thread to end; a negative time-out waits without limit, 0 only tests.

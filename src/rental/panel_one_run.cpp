@@ -7,8 +7,8 @@
 
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
+#include "concurrency/typed_routines.h"
 #include "concurrency/ui_event_pump.h"
-#include "rental/context_slots.h"
 #include "rental/panel_one_task.h"
 #include "rental/rent_count.h"
 #include "rental/rental_texts.h"
@@ -57,8 +57,7 @@ void OnPanelOneGetNumbers(RentalContext& context) {
       startedNothing();
       return;  // tasks of an earlier run are still working
     }
-    const int slot = RegisterRentalContext(context);
-    if (slot < 0 || !context.monitor.Start(&PanelOneMonitor, ThreadObject::StartOptions{.parameter = slot})) {
+    if (!StartTyped<&PanelOneMonitor>(context.monitor, context)) {
       startedNothing();
       if (context.monitor.IsRunning()) {
         return;  // the monitor of an earlier run is still submitting: as with busy tasks, nothing starts
@@ -74,12 +73,7 @@ void OnPanelOneGetNumbers(RentalContext& context) {
   task_steps::EndRunUnit(context, Panel::kOne);  // the click's
 }
 
-int PanelOneMonitor(int slot) {
-  RentalContext* found = RentalContextAt(slot);
-  if (found == nullptr) {
-    return 0;
-  }
-  RentalContext& context = *found;
+int PanelOneMonitor(RentalContext& context) {
   const task_steps::RunUnitEnd monitorEnds(context, Panel::kOne);
   PanelOneModel& panel = context.models.one;
   ThreadPool& pool = context.pool;
@@ -106,7 +100,7 @@ int PanelOneMonitor(int slot) {
       const int submit = std::min(idle, wanted - serial);
       for (int i = 0; i < submit; ++i) {
         task_steps::BeginRunUnit(context, Panel::kOne);  // ended by the task
-        if (!pool.Submit(&PanelOneTask, serial, slot)) {
+        if (!SubmitTyped<&PanelOneTask>(pool, context)) {
           task_steps::EndRunUnit(context, Panel::kOne);
         }
         ++serial;
@@ -125,18 +119,13 @@ int PanelOneMonitor(int slot) {
   return 0;
 }
 
-void PanelOneTask(int serial, int slot) {
-  (void)serial;
-  RentalContext* context = RentalContextAt(slot);
-  if (context == nullptr) {
-    return;
-  }
-  const task_steps::RunUnitEnd taskEnds(*context, Panel::kOne);
-  const WorkerThreads::Tracked tracked(context->threads);
-  if (context->threads.Closing()) {
+void PanelOneTask(RentalContext& context) {
+  const task_steps::RunUnitEnd taskEnds(context, Panel::kOne);
+  const WorkerThreads::Tracked tracked(context.threads);
+  if (context.threads.Closing()) {
     return;  // the window is closing: rent nothing more
   }
-  RunPanelOneTask(*context);
+  RunPanelOneTask(context);
 }
 
 void StopPanelOnePool(RentalContext& context) {
@@ -155,11 +144,7 @@ bool FinishPanelOneRun(RentalContext& context, std::chrono::milliseconds limit) 
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  done = context.pool.State() == ThreadPool::kStopped && done;
-  if (done) {
-    UnregisterRentalContext(context);
-  }
-  return done;
+  return context.pool.State() == ThreadPool::kStopped && done;
 }
 
 }  // namespace jiema

@@ -13,18 +13,17 @@ namespace jiema {
 void OnPanelOneGetNumbers(RentalContext& context);
 
 // The monitor: creates the pool with one worker per number, submits one task per number, then closes
-// the pool without waiting for the tasks. `slot` names the context (see context_slots.h).
-int PanelOneMonitor(int slot);
+// the pool without waiting for the tasks. Runs on the context's thread object.
+int PanelOneMonitor(RentalContext& context);
 
-// The pool routine: one panel-one number. `serial` is the task's serial number; `slot` names the
-// context.
-void PanelOneTask(int serial, int slot);
+// The pool routine: one panel-one number.
+void PanelOneTask(RentalContext& context);
 
 // Stop part of "全部释放": raises the stop flag and closes the pool without waiting for its tasks.
 void StopPanelOnePool(RentalContext& context);
 
-// The end of the program: waits for the monitor, closes the pool and waits for its workers to end, and
-// forgets the context. False when something did not end within `limit`.
+// The end of the program: waits for the monitor, closes the pool and waits for its workers to end.
+// False when something did not end within `limit` (the context must then be left alive).
 bool FinishPanelOneRun(RentalContext& context, std::chrono::milliseconds limit);
 
 }  // namespace jiema

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include "app/startup.h"
+#include "rental/pumping_requests.h"
 #include "service/http_routines.h"
 #include "skin/skin_startup.h"
 #include "text/cp936.h"
@@ -12,18 +13,32 @@
 #include "ui/ui_text.h"
 
 namespace jiema::ui {
+namespace {
+
+// The window's core: what the window thread sends (the specified-number run) goes out while the
+// window goes on drawing, and the skin draws the windows.
+CoreOptions WindowCore() {
+  CoreOptions options;
+  options.frontNumbers = [](NumberRequests& journaled) {
+    return std::make_unique<PumpingNumberRequests>(journaled);
+  };
+  options.skinLibrary = true;
+  return options;
+}
+
+}  // namespace
 
 ClientProgram::ClientProgram(std::unique_ptr<AppContext> app, ProgramOptions options)
     : app_(std::move(app)),
       options_(std::move(options)),
       pumpScope_(&pump_),
       port_(*app_, options_.hooks),
-      objects_(std::make_unique<ClientObjects>(*app_, port_, SystemHttpRoutines())),
+      core_(std::make_unique<CoreSession>(*app_, port_, SystemHttpRoutines(), WindowCore())),
       balance_(app_->account(), port_, port_.requests()) {
-  port_.AttachModels(objects_->models());
+  port_.AttachModels(core_->models());
   if (options_.pollScale > 1) {
     const int scale = options_.pollScale;
-    RentalContext& rental = objects_->rental();
+    RentalContext& rental = core_->context();
     rental.delay = [&rental, scale](std::chrono::milliseconds amount) {
       return rental.threads.Sleep(amount / scale);
     };
@@ -38,13 +53,13 @@ ClientProgram::~ClientProgram() {
     // A task that did not end may still hold a number and touch the rental objects: the journal writes
     // what it has and keeps the run open, so that the next start gives back what is left, and the
     // program ends here without destroying anything under that task.
-    objects_->journal().Abandon();
+    core_->Abandon();
     port_.EndProgram(0);
-    static_cast<void>(objects_.release());
+    static_cast<void>(core_.release());
     static_cast<void>(app_.release());
   } else {
     // Every task has ended and panel one's numbers are given back; panel two's stay rented on purpose.
-    objects_->journal().EndRun();
+    core_->EndRun();
   }
   binding_.reset();
   port_.UnregisterWindow(WindowId::kMain);
@@ -54,21 +69,21 @@ ClientProgram::~ClientProgram() {
 }
 
 bool ClientProgram::Start() {
-  LoadEmbeddedSkin(objects_->skinLibrary());
+  LoadEmbeddedSkin(core_->skinLibrary());
   main_ = new MainWindow(FromLocal(app_->settings().SupportHandle));
   main_->SetCodeSound(app_->settings().CodeSound);
   main_->SetAttention(options_.hooks.isActive, options_.hooks.askAttention);
   port_.RegisterWindow(WindowId::kMain, &main_->controls(), main_);
-  binding_ = std::make_unique<MainBinding>(*main_, objects_->rental(), balance_);
+  binding_ = std::make_unique<MainBinding>(*main_, core_->context(), balance_);
   binding_->SetExitAbandon([this] {
-    objects_->journal().Abandon();
+    core_->Abandon();
     port_.EndProgram(0);
   });
-  AddHistoryPage(*main_->tabs(), objects_->journal(), options_.hooks.showMessage,
-                 {&objects_->numbers(), [this] { return Cp936ToUtf8(app_->session().email()); }});
+  AddHistoryPage(*main_->tabs(), core_->journal(), options_.hooks.showMessage,
+                 {&core_->service(), [this] { return Cp936ToUtf8(app_->session().email()); }});
 
   StartupHooks hooks;
-  hooks.attachSkin = [this] { AttachEmbeddedSkin(objects_->skinLibrary()); };
+  hooks.attachSkin = [this] { AttachEmbeddedSkin(core_->skinLibrary()); };
   hooks.instanceName = options_.instanceName;
   StartupController startup(*app_, port_, std::move(hooks));
   if (!startup.OnMainWindowCreated()) {
@@ -81,7 +96,7 @@ bool ClientProgram::Start() {
   }
   // Recovery's refunds change the balance: both bars show it anew, on the window thread, while the
   // window still stands.
-  objects_->StartJournal(app_->session().email(), [this, alive = std::weak_ptr<int>(alive_)] {
+  core_->StartRun(app_->session().email(), [this, alive = std::weak_ptr<int>(alive_)] {
     wxTheApp->CallAfter([this, alive] {
       if (!alive.expired() && main_) {
         balance_.OnStatusBarClicked(BalanceAndRecharge::kPanelOneStatusBar);

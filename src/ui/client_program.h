@@ -8,8 +8,8 @@
 
 #include "app/app_context.h"
 #include "app/balance_and_recharge.h"
+#include "app/core_session.h"
 #include "concurrency/ui_event_pump.h"
-#include "ui/client_objects.h"
 #include "ui/main_window.h"
 #include "ui/wx_event_pump.h"
 #include "ui/wx_ui_port.h"
@@ -43,7 +43,7 @@ class ClientProgram {
   MainWindow* mainWindow() const { return main_; }
   MainBinding* binding() const { return binding_.get(); }
   AppContext& app() { return *app_; }
-  ClientObjects& objects() { return *objects_; }
+  CoreSession& core() { return *core_; }
   WxUiPort& port() { return port_; }
 
  private:
@@ -52,7 +52,7 @@ class ClientProgram {
   WxEventPump pump_;
   ScopedUiEventPump pumpScope_;
   WxUiPort port_;
-  std::unique_ptr<ClientObjects> objects_;
+  std::unique_ptr<CoreSession> core_;
   BalanceAndRecharge balance_;
   wxWeakRef<MainWindow> main_;  // the frame destroys itself when the user closes it
   std::unique_ptr<MainBinding> binding_;

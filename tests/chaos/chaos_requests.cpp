@@ -62,9 +62,6 @@ std::map<std::string, int> RecordingRequests::CallsByPhone(Kind kind) const {
 }
 
 void ReleaseLog::ReleaseEnded(const ReleaseResult& result) {
-  if (next_ != nullptr) {
-    next_->ReleaseEnded(result);
-  }
   CancelCall call;
   call.phone = result.order.phone;
   call.fromTask = result.order.reason == ReleaseReason::kTimeOut;

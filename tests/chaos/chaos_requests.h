@@ -50,11 +50,8 @@ class ReleaseLog : public ReleaseListener {
  public:
   void ReleaseEnded(const ReleaseResult& result) override;
   std::vector<CancelCall> Cancels() const;
-  // Tells every outcome to `next` too (the journal, as the client's own listener); set before the run.
-  void Forward(ReleaseListener* next) { next_ = next; }
 
  private:
-  ReleaseListener* next_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<CancelCall> cancels_;
 };

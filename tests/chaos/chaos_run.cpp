@@ -12,17 +12,16 @@
 #include <sstream>
 #include <thread>
 
+#include "app/core_session.h"
 #include "chaos_check.h"
 #include "chaos_nginx.h"
 #include "chaos_requests.h"
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "journal/journal_session.h"
 #include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
-#include "rental/journaled_requests.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
@@ -80,20 +79,28 @@ std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {
   return rules;
 }
 
+// The release log hears every release's outcome after the journal.
+CoreOptions LoggingReleases(ReleaseLog& log) {
+  CoreOptions options;
+  options.releaseWatcher = &log;
+  return options;
+}
+
+// The client's core around the recorded requests, its journal kept as the window keeps it.
 struct Rig {
-  Rig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests, int timeScale)
-      : objects(numberRequests, catalogueRequests, ui) {
+  Rig(NumberRequests& numberRequests, CatalogueRequests& catalogueRequests,
+      const std::filesystem::path& journalFolder, int timeScale)
+      : core(numberRequests, catalogueRequests, ui, journalFolder, LoggingReleases(releases)) {
     context.delay = [this, timeScale](std::chrono::milliseconds amount) {
       return threads.Sleep(amount / timeScale);
     };
     // The waits between release attempts shrink with the poll wait.
     objects.releases().SetBackOffForTest({1000ms / timeScale, 2000ms / timeScale, 4000ms / timeScale});
-    objects.releases().SetListener(&releases);
   }
-  ~Rig() { objects.releases().SetListener(nullptr); }
   ReleaseLog releases;
   QuietUi ui;
-  RentalObjects objects;
+  CoreSession core;
+  RentalObjects& objects = core.rental();
   MainModels& models = objects.models();
   Catalogues& catalogues = objects.catalogues();
   RunState& run = objects.run();
@@ -302,14 +309,10 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
     figures.problems.push_back("no folder for the journal");
     return figures;
   }
-  auto journal = std::make_unique<journal::JournalSession>(journalFolder);
-  auto journaled = std::make_unique<JournaledNumberRequests>(requests, journal->writer());
   ApiCatalogueRequests catalogue(
       base, [&token] { return token; }, routines);
-  auto rig = std::make_unique<Rig>(*journaled, catalogue, config.timeScale);
-  rig->context.journal = &journal->writer();
-  rig->releases.Forward(&journal->writer());
-  journal->BeginRun("demo@jiema.test");
+  auto rig = std::make_unique<Rig>(requests, catalogue, journalFolder, config.timeScale);
+  rig->core.BeginRun("demo@jiema.test");
   Observations seen;
 
   rig->models.one.platform.Select(0);
@@ -345,7 +348,7 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
   seen.Look(rig->models);
   figures.failureCount = user.FailureTotal();
   seen.LookAtExit(rig->models);
-  const bool closed = CloseRental(rig->context, 60s);
+  const bool closed = rig->core.Close(60s);  // the clean exit is journaled as the window records it
   if (!closed) {
     figures.problems.push_back("some task did not end when the window closed");
   }
@@ -359,17 +362,13 @@ ChaosFigures RunChaos(const ChaosConfig& config, std::ostream* progress) {
     CheckFrontLog(front.Logged(), simulator.RequestLog(), requests, figures);
   }
   if (closed) {
-    rig->releases.Forward(nullptr);
-    journal->EndRun();  // the clean exit, as the window records it
-    journal->writer().Flush();
-    CheckHistory(journal->History({}), figures);
-    journal.reset();
+    rig->core.journal().writer().Flush();
+    CheckHistory(rig->core.journal().History({}), figures);
+    rig.reset();
     std::filesystem::remove_all(journalFolder);
   } else {
     // The objects must stay alive for the task that still runs.
     (void)rig.release();
-    (void)journaled.release();
-    (void)journal.release();
   }
   simulator.Stop();
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

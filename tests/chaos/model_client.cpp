@@ -45,28 +45,22 @@ ModelClient::ModelClient(const std::string& base, const std::filesystem::path& j
   api_ = std::make_unique<NumberApiClient>(
       base, [this] { return token_; }, routines_);
   numbers_ = std::make_unique<ApiNumberRequests>(*api_);
-  journal_ = std::make_unique<journal::JournalSession>(journalFolder);
-  // As the program starts: what runs that are gone left rented is given back, then this run begins.
-  journal_->Recover(kAccount, *numbers_);
-  journaled_ = std::make_unique<JournaledNumberRequests>(*numbers_, journal_->writer(), [this] {
-    return ProjectNameOfItem(objects_->models().two.project.SelectedText());
-  });
   catalogue_ = std::make_unique<ApiCatalogueRequests>(
       base, [this] { return token_; }, routines_);
-  objects_ = std::make_unique<RentalObjects>(*journaled_, *catalogue_, ui_);
-  RentalContext& context = objects_->context();
+  core_ = std::make_unique<CoreSession>(*numbers_, *catalogue_, ui_, journalFolder);
+  RentalContext& context = core_->context();
   context.delay = [this, timeScale](std::chrono::milliseconds amount) {
-    return objects_->threads().Sleep(amount / timeScale);
+    return core_->rental().threads().Sleep(amount / timeScale);
   };
-  objects_->releases().SetBackOffForTest({1000ms / timeScale, 2000ms / timeScale, 4000ms / timeScale});
-  objects_->releases().SetListener(&journal_->writer());
-  context.journal = &journal_->writer();
-  journal_->BeginRun(kAccount);
+  core_->rental().releases().SetBackOffForTest({1000ms / timeScale, 2000ms / timeScale, 4000ms / timeScale});
+  // As the program starts: what runs that are gone left rented is given back, then this run begins.
+  core_->Recover(kAccount);
+  core_->BeginRun(kAccount);
 
-  MainModels& models = objects_->models();
+  MainModels& models = core_->rental().models();
   SwitchChannel(0);
   OnTabChanged(context, kTabPanelTwo);
-  objects_->threads().WaitAllEnded(30s);
+  core_->rental().threads().WaitAllEnded(30s);
   models.two.project.Select(0);
   models.one.pollCount.SetText(std::to_string(pollCount));
   models.two.pollCount.SetText(std::to_string(pollCount));
@@ -74,16 +68,16 @@ ModelClient::ModelClient(const std::string& base, const std::filesystem::path& j
 }
 
 ModelClient::~ModelClient() {
-  if (objects_ && !exited_) {
+  if (core_ && !exited_) {
     Exit();
   }
 }
 
 void ModelClient::SwitchChannel(int channel) {
-  MainModels& models = objects_->models();
+  MainModels& models = core_->rental().models();
   models.tab.SetCurrent(kTabPanelOne);
   models.one.platform.Select(channel);
-  PanelOneProjectSearch(objects_->context());
+  PanelOneProjectSearch(core_->rental().context());
   models.one.project.Select(1);
   channel_ = channel;
 }
@@ -92,25 +86,25 @@ void ModelClient::RentPanelOne(int count, int channel) {
   if (channel >= 0 && channel < 4 && channel != channel_) {
     SwitchChannel(channel);
   }
-  MainModels& models = objects_->models();
+  MainModels& models = core_->rental().models();
   models.tab.SetCurrent(kTabPanelOne);
   models.one.count.SetText(std::to_string(count));
-  OnPanelOneGetNumbers(objects_->context());
+  OnPanelOneGetNumbers(core_->rental().context());
 }
 
 void ModelClient::RentPanelTwo(int count) {
-  MainModels& models = objects_->models();
+  MainModels& models = core_->rental().models();
   models.tab.SetCurrent(kTabPanelTwo);
   models.two.count.SetText(std::to_string(count));
-  OnPanelTwoGetNumbers(objects_->context());
+  OnPanelTwoGetNumbers(core_->rental().context());
 }
 
 void ModelClient::ReleaseAll(int panel) {
-  OnReleaseAll(objects_->context(), panel == 2 ? Panel::kTwo : Panel::kOne);
+  OnReleaseAll(core_->rental().context(), panel == 2 ? Panel::kTwo : Panel::kOne);
 }
 
 void ModelClient::RowCommand(int panel, int row, bool blacklist) {
-  MainModels& models = objects_->models();
+  MainModels& models = core_->rental().models();
   models.tab.SetCurrent(panel == 2 ? kTabPanelTwo : kTabPanelOne);
   NumberListModel& list = panel == 2 ? models.two.list : models.one.list;
   const int rows = list.RowCount();
@@ -120,30 +114,27 @@ void ModelClient::RowCommand(int panel, int row, bool blacklist) {
   const int chosen = row % rows;
   list.SetSelection(chosen, {chosen});
   if (blacklist) {
-    BlacklistCurrentRow(objects_->context());
+    BlacklistCurrentRow(core_->rental().context());
   } else {
-    ReleaseCurrentRow(objects_->context());
+    ReleaseCurrentRow(core_->rental().context());
   }
 }
 
 void ModelClient::Specified(const std::string& phone) {
-  MainModels& models = objects_->models();
+  MainModels& models = core_->rental().models();
   models.tab.SetCurrent(kTabPanelOne);
   models.one.specifiedPhone.SetText(phone);
-  RentalContext& context = objects_->context();
+  RentalContext& context = core_->rental().context();
   // The window runs it on its own thread; here a worker stands in for that thread.
   context.threads.Start([&context] { SpecifiedNumberRun(context); });
 }
 
 bool ModelClient::Exit() {
   exited_ = true;
-  const bool closed = CloseRental(objects_->context(), 60s);
-  objects_->releases().SetListener(nullptr);
-  journal_->EndRun();
-  journal_->writer().Flush();
-  objects_.reset();
-  journaled_.reset();
-  journal_.reset();
+  const bool closed = CloseRental(core_->context(), 60s);
+  core_->EndRun();
+  core_->journal().writer().Flush();
+  core_.reset();
   return closed;
 }
 

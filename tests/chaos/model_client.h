@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "journal/journal_session.h"
-#include "rental/journaled_requests.h"
-#include "rental/rental_lifetime.h"
+#include "app/core_session.h"
 #include "rental/service_requests.h"
 #include "service/number_api_client.h"
 #include "support/quiet_rental.h"
@@ -42,11 +40,9 @@ class ModelClient {
   HttpRoutines routines_;
   std::unique_ptr<NumberApiClient> api_;
   std::unique_ptr<ApiNumberRequests> numbers_;
-  std::unique_ptr<journal::JournalSession> journal_;
-  std::unique_ptr<JournaledNumberRequests> journaled_;
   std::unique_ptr<ApiCatalogueRequests> catalogue_;
   testing::SilentUi ui_;
-  std::unique_ptr<RentalObjects> objects_;
+  std::unique_ptr<CoreSession> core_;
   int channel_ = 0;
   bool started_ = false;
   bool exited_ = false;

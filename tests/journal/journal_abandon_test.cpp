@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "app/core_session.h"
 #include "journal/journal_session.h"
 #include "journal_fixture.h"
-#include "rental/journaled_requests.h"
 #include "rental/release_progress.h"
 #include "rental/rental_lifetime.h"
 #include "support/quiet_rental.h"
@@ -62,27 +62,23 @@ std::string PhoneOf(int i) {
 // The child: panel one holds kLive numbers, the window closes, and once the answered releases are back
 // and the held ones under way the user gives up; the process ends there, as the client's does.
 [[noreturn]] void GiveUpTheReleaseAtTheEnd(const std::filesystem::path& folder) {
-  journal::JournalSession session(folder);
-  session.BeginRun("me");
   HoldingService service;
-  JournaledNumberRequests numbers(service, session.writer());
   NoCatalogues catalogues;
   SilentUi ui;
-  auto* objects = new RentalObjects(numbers, catalogues, ui);  // never destroyed: the process just ends
-  objects->releases().SetListener(&session.writer());
-  NumberListModel& list = objects->models().one.list;
+  auto* core = new CoreSession(service, catalogues, ui, folder);  // never destroyed: the process just ends
+  core->BeginRun("me");
+  NumberListModel& list = core->models().one.list;
   for (int i = 0; i < kLive; ++i) {
-    session.writer().NumberRented(JournalFolder::Rent(PhoneOf(i), std::to_string(i)), true);
+    core->journal().writer().NumberRented(JournalFolder::Rent(PhoneOf(i), std::to_string(i)), true);
     NumberRowCells cells;
     cells[kColumnPhone] = PhoneOf(i);
     list.SetRental(list.AppendRow(cells), RowRental{"P1", 1});
   }
   auto* progress = new ReleaseProgress;
-  new std::thread(
-      [objects, progress] { CloseRental(objects->context(), std::chrono::seconds(60), progress); });
+  new std::thread([core, progress] { CloseRental(core->context(), std::chrono::seconds(60), progress); });
   // Each sender's next request goes out after its answered one has been journaled.
   service.WaitForCalls(kAnswered + kUnderWay);
-  session.Abandon();
+  core->Abandon();
   std::_Exit(progress->Done() == kAnswered ? 0 : 4);
 }
 

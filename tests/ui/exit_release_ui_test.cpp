@@ -60,7 +60,7 @@ TEST_F(ExitReleaseUiTest, GivingUpTheReleaseAtTheEndEndsTheProgram) {
   NumberListView* list = Control<NumberListView>("超级列表框");
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2 && !list->CellText(1, 2).empty(); }));
-  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RentedCount() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return program->core().models().one.list.RentedCount() == 2; }));
   sim.SetFaults({SlowReleases(4000)});
 
   EXPECT_FALSE(Main().Close());
@@ -90,8 +90,8 @@ TEST_F(ExitReleaseUiTest, ClosingDuringTheSpecifiedNumberRunGivesItsNumberBack) 
   // A number the service has: rented once and given back.
   Click(Control<wxButton>("按钮取号"));
   NumberListView* list = Control<NumberListView>("超级列表框");
-  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RentedCount() == 1; }));
-  const std::string phone = program->objects().models().one.list.Cell(0, kColumnPhone);  // digits
+  ASSERT_TRUE(PumpUntil([&] { return program->core().models().one.list.RentedCount() == 1; }));
+  const std::string phone = program->core().models().one.list.Cell(0, kColumnPhone);  // digits
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮释放")));
   ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 0; }));
 
@@ -105,8 +105,7 @@ TEST_F(ExitReleaseUiTest, ClosingDuringTheSpecifiedNumberRunGivesItsNumberBack) 
   bool closeRefused = false;
   bool rentUnderWay = false;
   wxTheApp->CallAfter([&] {  // handled while the rent is under way
-    rentUnderWay =
-        program->objects().models().one.list.Cell(0, kColumnState) == ToLocal(Utf8("等待服务回复…"));
+    rentUnderWay = program->core().models().one.list.Cell(0, kColumnState) == ToLocal(Utf8("等待服务回复…"));
     closeRefused = !Main().Close();
   });
   Click(Control<wxButton>("按钮获取指定号码"));  // returns when the run ends
@@ -136,10 +135,10 @@ TEST_F(ExitReleaseUiTest, ATaskThatOutlastsTheEndKeepsItsObjectsAndTheRunOpen) {
   ASSERT_TRUE(ClickAndWait(Control<wxButton>("按钮搜索")));
   Type(Control<wxTextCtrl>("编辑框线程"), "2");
   Click(Control<wxButton>("按钮取号"));
-  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RentedCount() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return program->core().models().one.list.RentedCount() == 2; }));
   sim.SetFaults({SlowReleases(3000)});
   Click(Control<wxButton>("按钮释放"));  // release-all, on a worker, held by the service
-  ASSERT_TRUE(PumpUntil([&] { return program->objects().models().one.list.RowCount() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return program->core().models().one.list.RowCount() == 0; }));
   MainBinding* binding = program->binding();
   ASSERT_NE(binding, nullptr);
   binding->SetEndLimit(std::chrono::milliseconds(200));

@@ -66,7 +66,7 @@ TEST_F(WindowAsyncUiTest, WindowThreadKeepsHandlingEventsWhileTheServiceIsSlow) 
   EXPECT_TRUE(HasMessage("充值成功"));
 
   Main().tabs()->SetSelection(0);
-  NumberListModel& list = program->objects().models().one.list;
+  NumberListModel& list = program->core().models().one.list;
   for (int i = 0; i < 300; ++i) {
     NumberRowCells cells;
     cells[kColumnPhone] = std::to_string(85260000000LL + i);
@@ -121,7 +121,7 @@ TEST_F(WindowAsyncUiTest, CountBoxesKeepDigitsAndLargeCountsAskFirst) {
   for (const auto& [pasted, kept] : pastes) {
     Type(one, pasted);  // a paste replaces the text the same way
     EXPECT_EQ(one->GetValue(), kept) << pasted;
-    EXPECT_EQ(program->objects().models().one.count.Text(), kept) << pasted;
+    EXPECT_EQ(program->core().models().one.count.Text(), kept) << pasted;
   }
   Click(Control<wxButton>("按钮取号"));  // empty: told, nothing rented
   EXPECT_TRUE(PumpUntil([&] { return HasMessage("取号数量必须是 1 到 5 位的数字。"); }));

@@ -107,7 +107,7 @@ TEST(WineSmokeTest, SignInRentAndSeeTheCode) {
   ASSERT_TRUE(done);
   EXPECT_NE(std::find(messages.begin(), messages.end(), Utf8("充值成功")), messages.end());
 
-  NumberListModel& rows = program->objects().models().one.list;
+  NumberListModel& rows = program->core().models().one.list;
   for (int i = 1; i < 300; ++i) {
     NumberRowCells cells;
     cells[kColumnPhone] = std::to_string(85260000000LL + i);

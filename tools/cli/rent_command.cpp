@@ -9,6 +9,7 @@
 
 #include "catalogue_choice.h"
 #include "commands.h"
+#include "concurrency/thread_object.h"
 #include "live_view.h"
 #include "output.h"
 #include "platform/console.h"

@@ -1,6 +1,8 @@
 #include "rental_session.h"
 
-#include "rental/catalogue_reader.h"
+#include "rental/release_all.h"
+#include "rental/rental_lifetime.h"
+#include "service/http_routines.h"
 #include "window/main_window_handlers.h"
 
 namespace jiema::cli {
@@ -40,32 +42,40 @@ std::string RecordingCatalogueRequests::LastReply() const {
   return last_;
 }
 
+namespace {
+
+// The core's request chain with the CLI's recording decorators on top, whose replies the commands read.
+CoreOptions Recording(Client& client, RecordingNumberRequests*& numbers,
+                      RecordingCatalogueRequests*& catalogues) {
+  CoreOptions options;
+  options.frontNumbers = [&numbers](NumberRequests& journaled) {
+    auto recording = std::make_unique<RecordingNumberRequests>(journaled);
+    numbers = recording.get();
+    return recording;
+  };
+  options.frontCatalogues = [&catalogues](CatalogueRequests& inner) {
+    auto recording = std::make_unique<RecordingCatalogueRequests>(inner);
+    catalogues = recording.get();
+    return recording;
+  };
+  options.journal = &client.journal();
+  return options;
+}
+
+}  // namespace
+
 RentalSession::RentalSession(Client& client)
-    : journal_(client.journal()),
-      apiNumbers_(client.app().numbers()),
-      journaled_(apiNumbers_, journal_.writer(),
-                 [this] { return ProjectNameOfItem(objects_.models().two.project.SelectedText()); }),
-      recording_(journaled_),
-      catalogueRequests_(
-          client.app().settings().ApiBaseUrl, [&client] { return client.app().session().token(); },
-          SystemHttpRoutines()),
-      recordingCatalogue_(catalogueRequests_),
-      objects_(recording_, recordingCatalogue_, client.ui()) {
-  objects_.context().journal = &journal_.writer();
-  objects_.releases().SetListener(&journal_.writer());
-  journal_.BeginRun(client.app().session().email());
+    : core_(client.app(), client.ui(), SystemHttpRoutines(),
+            Recording(client, recording_, recordingCatalogue_)) {
+  core_.BeginRun(client.app().session().email());
 }
 
 bool RentalSession::EndWithoutRelease() {
-  const bool ended = EndRentalWithoutRelease(objects_.context(), kEndLimit);
-  if (ended) {
-    journal_.EndRun();  // a task that did not end may still hold a number: the next start releases it
-  }
-  return ended;
+  return core_.EndWithoutRelease(kEndLimit);
 }
 
 bool RentalSession::ReleaseAllAndClose(Panel panel) {
-  RentalContext& context = objects_.context();
+  RentalContext& context = core_.context();
   OnReleaseAll(context, panel);
   const bool closed = CloseRental(context, kEndLimit);
   if (panel == Panel::kTwo) {
@@ -73,7 +83,7 @@ bool RentalSession::ReleaseAllAndClose(Panel panel) {
     context.releases.Settle(kExitRetryLimit);
   }
   if (closed) {
-    journal_.EndRun();
+    core_.EndRun();
   }
   return closed;
 }

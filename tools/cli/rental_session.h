@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core_session.h"
 #include "client.h"
-#include "concurrency/lock_object.h"
-#include "concurrency/thread_object.h"
-#include "concurrency/thread_pool.h"
 #include "models/panel_models.h"
-#include "rental/catalogue.h"
-#include "rental/journaled_requests.h"
-#include "rental/release_all.h"
 #include "rental/rental_context.h"
-#include "rental/rental_lifetime.h"
 #include "rental/service_requests.h"
 
 namespace jiema::cli {
@@ -72,10 +66,10 @@ class RentalSession {
   RentalSession(const RentalSession&) = delete;
   RentalSession& operator=(const RentalSession&) = delete;
 
-  RentalContext& context() { return objects_.context(); }
-  MainModels& models() { return objects_.models(); }
-  RecordingNumberRequests& requests() { return recording_; }
-  RecordingCatalogueRequests& catalogueRequests() { return recordingCatalogue_; }
+  RentalContext& context() { return core_.context(); }
+  MainModels& models() { return core_.models(); }
+  RecordingNumberRequests& requests() { return *recording_; }
+  RecordingCatalogueRequests& catalogueRequests() { return *recordingCatalogue_; }
 
   // The end of a run that holds no number any more (each got its SMS or was released): every task is
   // asked to stop and awaited, the monitor and the pool are closed. Nothing is released.
@@ -89,13 +83,9 @@ class RentalSession {
  private:
   static constexpr std::chrono::seconds kEndLimit{60};
 
-  journal::JournalSession& journal_;
-  ApiNumberRequests apiNumbers_;
-  JournaledNumberRequests journaled_;
-  RecordingNumberRequests recording_;
-  ApiCatalogueRequests catalogueRequests_;
-  RecordingCatalogueRequests recordingCatalogue_;
-  RentalObjects objects_;  // ends every task, releasing nothing, unless a command ended the run
+  RecordingNumberRequests* recording_ = nullptr;              // owned by the core
+  RecordingCatalogueRequests* recordingCatalogue_ = nullptr;  // owned by the core
+  CoreSession core_;  // ends every task, releasing nothing, unless a command ended the run
 };
 
 }  // namespace jiema::cli

@@ -23,8 +23,10 @@ namespace {
 struct ThreadRecord {
   std::mutex mutex;
   std::condition_variable changed;
-  NativeThreadRoutine routine = nullptr;
+  NativeThreadRoutine routine = nullptr;  // routine(parameter), or else entry(argument)
   int parameter = 0;
+  NativeThreadEntry entry = nullptr;
+  void* argument = nullptr;
   pid_t tid = 0;          // known once the thread runs
   bool released = false;  // a thread started suspended waits here until resumed
   bool ended = false;
@@ -80,7 +82,8 @@ void* RunRecord(void* argument) {
     record->changed.notify_all();
     record->changed.wait(lock, [&] { return record->released; });
   }
-  const int code = record->routine(record->parameter);
+  const int code =
+      record->routine != nullptr ? record->routine(record->parameter) : record->entry(record->argument);
   std::lock_guard lock(record->mutex);
   record->exitCode = code;
   record->ended = true;
@@ -115,13 +118,7 @@ pid_t LiveTid(NativeThreadHandle handle) {
   return record->ended ? 0 : record->tid;
 }
 
-}  // namespace
-
-NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
-                                     bool suspended) {
-  auto record = std::make_shared<ThreadRecord>();
-  record->routine = routine;
-  record->parameter = parameter;
+NativeThreadStart StartRecord(std::shared_ptr<ThreadRecord> record, std::size_t stackSize, bool suspended) {
   record->released = !suspended;
   auto* share = new std::shared_ptr<ThreadRecord>(record);
   if (!StartPthread(&RunRecord, share, stackSize)) {
@@ -141,6 +138,24 @@ NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter,
   table.next += 4;
   table.records.emplace(start.handle, std::move(record));
   return start;
+}
+
+}  // namespace
+
+NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
+                                     bool suspended) {
+  auto record = std::make_shared<ThreadRecord>();
+  record->routine = routine;
+  record->parameter = parameter;
+  return StartRecord(std::move(record), stackSize, suspended);
+}
+
+NativeThreadStart CreateNativeThread(NativeThreadEntry entry, void* argument, std::size_t stackSize,
+                                     bool suspended) {
+  auto record = std::make_shared<ThreadRecord>();
+  record->entry = entry;
+  record->argument = argument;
+  return StartRecord(std::move(record), stackSize, suspended);
 }
 
 NativeWait WaitNativeThread(NativeThreadHandle handle, int timeoutMs) {

@@ -9,15 +9,19 @@ HANDLE AsHandle(NativeThreadHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+// routine(parameter), or else entry(argument).
 struct RoutineStart {
   NativeThreadRoutine routine;
   int parameter;
+  NativeThreadEntry entry;
+  void* argument;
 };
 
 DWORD WINAPI RunRoutine(LPVOID argument) {
   const RoutineStart start = *static_cast<RoutineStart*>(argument);
   delete static_cast<RoutineStart*>(argument);
-  return static_cast<DWORD>(start.routine(start.parameter));
+  return static_cast<DWORD>(start.routine != nullptr ? start.routine(start.parameter)
+                                                     : start.entry(start.argument));
 }
 
 struct DetachedStart {
@@ -36,11 +40,7 @@ DWORD StackFlags(std::size_t stackSize) {
   return stackSize != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
 }
 
-}  // namespace
-
-NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
-                                     bool suspended) {
-  auto* start = new RoutineStart{routine, parameter};
+NativeThreadStart StartRoutine(RoutineStart* start, std::size_t stackSize, bool suspended) {
   DWORD id = 0;
   const DWORD flags = StackFlags(stackSize) | (suspended ? CREATE_SUSPENDED : 0);
   HANDLE thread = CreateThread(nullptr, stackSize, &RunRoutine, start, flags, &id);
@@ -49,6 +49,18 @@ NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter,
     return {};
   }
   return {reinterpret_cast<NativeThreadHandle>(thread), static_cast<int>(id)};
+}
+
+}  // namespace
+
+NativeThreadStart CreateNativeThread(NativeThreadRoutine routine, int parameter, std::size_t stackSize,
+                                     bool suspended) {
+  return StartRoutine(new RoutineStart{routine, parameter, nullptr, nullptr}, stackSize, suspended);
+}
+
+NativeThreadStart CreateNativeThread(NativeThreadEntry entry, void* argument, std::size_t stackSize,
+                                     bool suspended) {
+  return StartRoutine(new RoutineStart{nullptr, 0, entry, argument}, stackSize, suspended);
 }
 
 NativeWait WaitNativeThread(NativeThreadHandle handle, int timeoutMs) {
