@@ -10,7 +10,6 @@
 #include "concurrency/typed_routines.h"
 #include "concurrency/ui_event_pump.h"
 #include "rental/panel_one_task.h"
-#include "rental/rent_count.h"
 #include "rental/rental_texts.h"
 #include "rental/task_steps.h"
 
@@ -28,11 +27,8 @@ void ReportRefusedThreads(RentalContext& context, int wanted, int running) {
 
 }  // namespace
 
-void OnPanelOneGetNumbers(RentalContext& context) {
+void StartPanelOneRun(RentalContext& context) {
   PanelOneModel& panel = context.models.one;
-  if (!ConfirmRentCount(context, panel.count.Text())) {
-    return;
-  }
   context.run.StopFlag(Panel::kOne).store(0);
   // The click holds a unit of its own until its state text is written: a task that ends at once
   // cannot say "运行完毕" before the click says "运行中".

@@ -6,11 +6,10 @@
 
 namespace jiema {
 
-// Button "取号" of panel one (window thread): nothing unless ConfirmRentCount lets the count through
-// (the pool's count too); then a count of exactly "1" runs one task on a plain thread;
-// any other count starts PanelOneMonitor on the context's thread object, unless pool tasks of an
-// earlier run are still busy.
-void OnPanelOneGetNumbers(RentalContext& context);
+// Starts a panel-one run of the count in "编辑框线程" (window thread): a count of exactly "1" runs one
+// task on a plain thread; any other count starts PanelOneMonitor on the context's thread object, unless
+// pool tasks of an earlier run are still busy.
+void StartPanelOneRun(RentalContext& context);
 
 // The monitor: creates the pool with one worker per number, submits one task per number, then closes
 // the pool without waiting for the tasks. Runs on the context's thread object.

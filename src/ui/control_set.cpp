@@ -17,12 +17,12 @@
 #include <dlfcn.h>
 #endif
 
-#include "rental/rent_count.h"
 #include "ui/digits_box.h"
 #include "ui/layout_rules.h"
 #include "ui/number_list_view.h"
 #include "ui/password_box.h"
 #include "ui/ui_text.h"
+#include "window/rent_count.h"
 
 namespace jiema::ui {
 namespace {

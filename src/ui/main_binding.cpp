@@ -16,12 +16,12 @@
 #include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
-#include "rental/rent_count.h"
 #include "rental/rental_lifetime.h"
 #include "rental/row_commands.h"
 #include "ui/model_links.h"
 #include "ui/ui_text.h"
 #include "window/main_window_handlers.h"
+#include "window/rent_count.h"
 
 namespace jiema::ui {
 

@@ -5,10 +5,10 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "rental/rent_count.h"
 #include "ui/digits_box.h"
 #include "ui/main_binding.h"
 #include "ui/ui_text.h"
+#include "window/rent_count.h"
 
 namespace jiema::ui {
 namespace {

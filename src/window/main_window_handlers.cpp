@@ -8,9 +8,9 @@
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
 #include "rental/release_all.h"
-#include "rental/rent_count.h"
 #include "rental/rental_texts.h"
 #include "rental/row_commands.h"
+#include "window/rent_count.h"
 
 namespace jiema {
 namespace {
@@ -62,6 +62,12 @@ void OnReleaseAll(RentalContext& context, Panel panel) {
     StopPanelOnePool(context);
   }
   ReleaseAllRows(context, panel);
+}
+
+void OnPanelOneGetNumbers(RentalContext& context) {
+  if (ConfirmRentCount(context, context.models.one.count.Text())) {
+    StartPanelOneRun(context);
+  }
 }
 
 void OnPanelTwoGetNumbers(RentalContext& context) {

@@ -19,6 +19,10 @@ void OnVirtualCardClicked(RentalContext& context);
 // panel's list is released. Each stops only its own panel's tasks.
 void OnReleaseAll(RentalContext& context, Panel panel);
 
+// Button "取号" of panel one: nothing unless ConfirmRentCount lets the count through (the pool's count
+// too), then StartPanelOneRun.
+void OnPanelOneGetNumbers(RentalContext& context);
+
 // Button "取号" of panel two: the count of "编辑框线程1" as ConfirmRentCount lets it through, then
 // StartPanelTwoTasks.
 void OnPanelTwoGetNumbers(RentalContext& context);

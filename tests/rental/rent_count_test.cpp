@@ -7,9 +7,9 @@
 #include "fake_numbers.h"
 #include "rental/panel_one_run.h"
 #include "rental/panel_two_task.h"
-#include "rental/rent_count.h"
 #include "rental_fixture.h"
 #include "window/main_window_handlers.h"
+#include "window/rent_count.h"
 
 namespace jiema::testing {
 namespace {

@@ -13,6 +13,7 @@
 #include "rental_fixture.h"
 #include "service/number_replies.h"
 #include "text/reply_text.h"
+#include "window/main_window_handlers.h"
 
 namespace jiema::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include "rental/panel_one_run.h"
 #include "rental/panel_one_task.h"
 #include "rental/panel_two_task.h"
-#include "rental/rent_count.h"
 #include "window/main_window_handlers.h"
+#include "window/rent_count.h"
 
 namespace jiema::cli {
 namespace {

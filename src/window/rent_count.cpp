@@ -1,4 +1,4 @@
-#include "rental/rent_count.h"
+#include "window/rent_count.h"
 
 #include <string>
 
