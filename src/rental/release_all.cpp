@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace jiema {
 namespace {
 
