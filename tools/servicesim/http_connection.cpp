@@ -34,10 +34,11 @@ std::string_view View(boost::beast::string_view s) {
 
 Connection::Connection(Socket socket, asio::ssl::context* tls, ServerShared& shared)
     : shared_(shared),
+      executor_(socket.get_executor()),
       stream_(tls ? std::variant<Socket, TlsStream>(std::in_place_type<TlsStream>, std::move(socket), *tls)
                   : std::variant<Socket, TlsStream>(std::in_place_type<Socket>, std::move(socket))),
-      deadline_(Tcp().get_executor()),
-      pause_(Tcp().get_executor()) {}
+      deadline_(executor_),
+      pause_(executor_) {}
 
 Connection::~Connection() {
   std::lock_guard lock(shared_.mu);
@@ -72,7 +73,7 @@ void Connection::Start() {
     std::lock_guard lock(shared_.mu);
     shared_.live.emplace(this, weak_from_this());
   }
-  asio::post(Tcp().get_executor(), [self = shared_from_this()] {
+  asio::post(executor_, [self = shared_from_this()] {
     if (self->shared_.stopping)
       return self->CloseNow();
     auto* tls = std::get_if<TlsStream>(&self->stream_);
@@ -91,7 +92,7 @@ void Connection::Start() {
 }
 
 void Connection::Stop() {
-  asio::post(Tcp().get_executor(), [self = shared_from_this()] {
+  asio::post(executor_, [self = shared_from_this()] {
     self->stopping_ = true;
     switch (self->phase_) {
       case Phase::kHandshake:

@@ -75,6 +75,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void CloseNow();
 
   ServerShared& shared_;
+  const boost::asio::any_io_executor executor_;  // the connection's strand
   std::variant<Socket, TlsStream> stream_;
   boost::asio::steady_timer deadline_, pause_;
   std::uint64_t deadlineGeneration_ = 0;
