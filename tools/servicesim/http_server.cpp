@@ -3,6 +3,8 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -32,11 +34,14 @@ struct Listener {
 }  // namespace
 
 struct HttpServer::Impl {
-  // Destroyed in reverse: the threads have ended, the listeners go, then the io_context with every
-  // connection it still holds, then the TLS contexts and what the connections share.
+  // An event loop per thread, each connection on one of them: threads that share one loop hand every
+  // completion to each other, which costs a request more than its work.
+  // Destroyed in reverse: the threads have ended, the listeners go, then the loops with every
+  // connection they still hold, then the TLS contexts and what the connections share.
   ServerShared shared;
   std::vector<std::unique_ptr<asio::ssl::context>> contexts;
-  asio::io_context ioc;
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::atomic<std::size_t> nextLoop{0};  // new connections go round the loops
   std::vector<std::unique_ptr<Listener>> listeners;
   std::vector<std::thread> threads;
   bool started = false, stopped = false;
@@ -45,7 +50,8 @@ struct HttpServer::Impl {
 };
 
 void HttpServer::Impl::Accept(Listener& l) {
-  l.acceptor.async_accept(asio::make_strand(ioc), [this, &l](const error_code& ec, Tcp::socket socket) {
+  asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+  l.acceptor.async_accept(asio::make_strand(loop), [this, &l](const error_code& ec, Tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !l.acceptor.is_open())
       return;
     if (ec) {
@@ -66,6 +72,10 @@ void HttpServer::Impl::Accept(Listener& l) {
 HttpServer::HttpServer(RequestHandler handler, const ServerLimits& limits) : impl_(std::make_unique<Impl>()) {
   impl_->shared.handler = std::move(handler);
   impl_->shared.limits = limits;
+  const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  const int count = std::clamp(limits.threads, 1, cores);
+  for (int i = 0; i < count; ++i)
+    impl_->loops.push_back(std::make_unique<asio::io_context>(1));
 }
 
 HttpServer::~HttpServer() {
@@ -76,13 +86,13 @@ int HttpServer::Listen(const std::string& host, int port, const TestCertificate*
   Impl& m = *impl_;
   const std::string where = "cannot bind " + host + ":" + std::to_string(port);
   error_code ec;
-  Tcp::resolver resolver(m.ioc);
+  Tcp::resolver resolver(*m.loops.front());
   const auto found = resolver.resolve(host, std::to_string(port), Tcp::resolver::passive, ec);
   if (ec || found.empty()) {
     error = where;
     return 0;
   }
-  auto l = std::make_unique<Listener>(m.ioc);
+  auto l = std::make_unique<Listener>(*m.loops.front());
   const Tcp::endpoint at = found.begin()->endpoint();
   l->acceptor.open(at.protocol(), ec);
   if (!ec)
@@ -119,10 +129,12 @@ void HttpServer::Start() {
   m.started = true;
   for (auto& l : m.listeners)
     m.Accept(*l);
-  const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-  const int count = std::clamp(m.shared.limits.threads, 1, cores);
-  for (int i = 0; i < count; ++i)
-    m.threads.emplace_back([&m] { m.ioc.run(); });
+  for (auto& loop : m.loops)
+    m.threads.emplace_back([&loop = *loop] {
+      // Kept running while it has nothing to do: connections come to it from the listeners.
+      auto work = asio::make_work_guard(loop);
+      loop.run();
+    });
 }
 
 void HttpServer::Stop() {
@@ -153,7 +165,8 @@ void HttpServer::Stop() {
     std::unique_lock lock(m.shared.mu);
     m.shared.ended.wait_for(lock, kStopGrace, [&m] { return m.shared.live.empty(); });
   }
-  m.ioc.stop();
+  for (auto& loop : m.loops)
+    loop->stop();
   for (auto& t : m.threads)
     t.join();
   m.threads.clear();
