@@ -222,13 +222,14 @@ def main():
                   "below show the same on the loaded machine." % (fmt(cpu_ms, 1), fmt(cpu_ms / 3000 * 100, 2))]
 
     lines += ["", "## Panel two on one CPU over HTTPS (the real 3 s poll wait)", "",
-              "The simulated service runs in a child process on the other CPU with a worker per number "
-              "(at least 1,536; it serves a kept connection on one thread), a 5 s keep-alive and a 60 s "
-              "read time-out; the latency proxy (tools/latencyproxy) runs beside it. \"numbers the "
+              "The simulated service runs in a child process on the other CPU (event-driven: a kept "
+              "connection waits without a thread; its own CPU is the line \"the simulated service's "
+              "CPU\"), a 5 s keep-alive and a 60 s read time-out; the latency proxy (tools/latencyproxy) "
+              "runs beside it. \"numbers the "
               "service rented out\" comes from the service's ledger: beside the rows with a number it "
               "shows whether a rent the client counts as failed was made all the same. The client is pinned to CPU 0 but does not have it to itself: other work on the "
               "shared machine runs on both CPUs. The load averages around each run count that work and "
-              "the bench's own threads (a task thread per number, the service's workers).", ""]
+              "the bench's own threads (a task thread per number, the service's threads).", ""]
     lines += ["```", run, "```"] if run else ["rental_panel_two_bench is not built on this platform."]
 
     lines += ["", "## Panel two behind nginx (the real 3 s poll wait)", "",

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,26 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds the process `pid` has used (user and system), from /proc.
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos) {
+    return 0;
+  }
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) {
+      ticks += std::stod(field);  // utime, stime
+    }
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 long StatusKb(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -132,12 +153,10 @@ int RunService(int portPipe, int stopPipe, const std::string& certFile, int dela
   options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
   options.https = true;
   options.certOut = certFile;
-  // A worker per kept connection (the simulated service serves a connection on one thread while it
-  // is open) with room for every number's at once, and an idle time-out longer than the client's
-  // reuse window, as common servers have. Common servers also wait up to a minute for the bytes of a
-  // request; the library's 5 s drop connections whose handshake or request is merely late while a
-  // thousand arrive at once on a busy CPU, and the bench would count the service's failures.
-  options.threads = std::max(1536, numbers + 512);
+  // The default threads (a kept connection waits without one), and an idle time-out longer than the
+  // client's reuse window, as common servers have. Common servers also wait up to a minute for the
+  // bytes of a request; the default 5 s drop connections whose handshake or request is merely late
+  // while a thousand arrive at once on a busy CPU, and the bench would count the service's failures.
   options.keepAliveTimeoutS = 5;
   options.readTimeoutS = 60;
   jiema::sim::Simulator simulator;
@@ -255,12 +274,14 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(count > 1000 ? 20 : 10));
   const auto from = Clock::now();
   const double cpuFrom = CpuSeconds();
+  const double serviceCpuFrom = ProcessCpuSeconds(child);
   long rssMax = 0;
   while (Clock::now() - from < kMeasure) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     rssMax = std::max(rssMax, StatusKb("VmRSS:"));
   }
   const double cpu = CpuSeconds() - cpuFrom;
+  const double serviceCpu = ProcessCpuSeconds(child) - serviceCpuFrom;
   const double wall = std::chrono::duration<double>(Clock::now() - from).count();
   const std::vector<double> periods = numbers->Periods(from);
 
@@ -287,6 +308,8 @@ int main(int argc, char** argv) {
   std::printf("  resident memory: %.1f MB now, %.1f MB peak\n", static_cast<double>(rssMax) / 1024.0,
               static_cast<double>(StatusKb("VmHWM:")) / 1024.0);
   std::printf("  CPU: %.1f %% of the pinned CPU over %.0f s\n", 100.0 * cpu / wall, wall);
+  std::printf("  the simulated service's CPU (its process, all threads): %.1f %% of one CPU\n",
+              100.0 * serviceCpu / wall);
 
   jiema::CloseRental(context, std::chrono::seconds(60));  // panel two's numbers are left rented
   if (core) {

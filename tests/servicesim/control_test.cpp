@@ -3,7 +3,6 @@
 
 #include "sim_fixture.h"
 #include "text_util.h"
-#include "transport.h"
 
 namespace jiema::sim::testing {
 namespace {
@@ -73,13 +72,26 @@ TEST_F(ControlTest, RequestLogKeepsTheBytesAsReceived) {
   EXPECT_EQ(sim_.RequestLog().size(), 2u);
 }
 
-// The service replaces the library's busy wait between kept-alive requests; if a library version stops
-// calling the replacement, a thousand kept connections take the service's CPU again.
-TEST_F(ControlTest, KeptAliveConnectionsWaitInTheServicesOwnWait) {
-  const std::uint64_t before = KeepAliveWaits();
-  ASSERT_TRUE(Get("/api/version/check"));
-  ASSERT_TRUE(Get("/api/version/check"));
-  EXPECT_GT(KeepAliveWaits(), before);
+// A kept-alive connection waits for its next request without holding one of the service's threads:
+// with two threads and fifty connections kept open for a minute, every client is answered.
+TEST_F(ControlTest, KeptConnectionsDoNotHoldTheServicesThreads) {
+  options_.threads = 2;
+  options_.keepAliveTimeoutS = 60;
+  Restart();
+  std::vector<std::unique_ptr<httplib::Client>> kept;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 50; ++i) {
+      if (round == 0) {
+        kept.push_back(std::make_unique<httplib::Client>("127.0.0.1", sim_.Port()));
+        kept.back()->set_keep_alive(true);
+        kept.back()->set_read_timeout(20, 0);
+      }
+      auto res = kept[static_cast<std::size_t>(i)]->Get("/api/version/check");
+      ASSERT_TRUE(res) << "client " << i << " in round " << round;
+      EXPECT_EQ(res->status, 200);
+    }
+  }
+  EXPECT_EQ(sim_.RequestLog().size(), 100u);
 }
 
 TEST_F(ControlTest, HttpsListenerServesTheSameApiWithItsOwnCertificate) {

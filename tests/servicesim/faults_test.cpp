@@ -1,5 +1,7 @@
 // Fault injection: each fault mode as the client meets it, the seeded decisions, and what the service
 // did with a faulted request.
+#include <thread>
+
 #include "sim_fixture.h"
 
 namespace jiema::sim::testing {
@@ -94,6 +96,36 @@ TEST_F(FaultsTest, TrickleDeliversTheWholeReplyInManyPieces) {
   EXPECT_NE(ClientView(body).find("1.3"), std::string::npos);
   EXPECT_GT(pieces, 5);
   EXPECT_EQ(LastFault(), "trickle");
+}
+
+// Stop does not wait out a stall or a trickle of ten minutes: the stalled reply goes out at once, the
+// trickling one is cut off.
+TEST_F(FaultsTest, StopEndsStalledAndTricklingRepliesInFlight) {
+  FaultRule stall, trickle;
+  ASSERT_TRUE(ParseFaultRule("/api/version/check:stall:at=1:ms=600000", stall));
+  ASSERT_TRUE(ParseFaultRule("/api/auth/login:trickle:at=1:ms=600000", trickle));
+  sim_.SetFaults({stall, trickle});
+  int stalledStatus = -1;
+  bool trickleArrived = true;
+  std::thread stalled([&, port = sim_.Port()] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(300, 0);
+    auto res = c.Get("/api/version/check");
+    stalledStatus = res ? res->status : 0;
+  });
+  std::thread trickling([&, port = sim_.Port()] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(300, 0);
+    trickleArrived = static_cast<bool>(
+        c.Post("/api/auth/login", "username=demo&password=demo123", "application/x-www-form-urlencoded"));
+  });
+  while (sim_.RequestLog().size() < 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  sim_.Stop();
+  stalled.join();
+  trickling.join();
+  EXPECT_EQ(stalledStatus, 200);
+  EXPECT_FALSE(trickleArrived);
 }
 
 TEST_F(FaultsTest, RulesFireBySchedulePerEndpointAndBySeededRate) {

@@ -29,7 +29,7 @@ Simulated number-rental service for the jiema client (tests and demo).
   --fault RULE           inject a fault, repeatable. RULE = PATH:KIND[:rate=R][:at=1,3][:every=N]
                          [:limit=N][:ms=N][:process=0|1]; PATH an endpoint path or *; KIND one of
                          http500 stall reset truncate garbage nul trickle
-  --threads N            worker threads per listener (default 64)
+  --threads N            threads serving the connections, at most one per core (default 64)
   --read-timeout S       give up on a request whose bytes stop for S seconds (default 5)
   --help                 this text
 

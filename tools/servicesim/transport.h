@@ -1,44 +1,34 @@
-// Writing a reply on the wire, with or without a fault.
+// What goes on the wire for a reply: its bytes and, under a fault, how they are delivered.
 #pragma once
 
-#include <httplib.h>
-
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "endpoints.h"
 #include "faults.h"
 
 namespace jiema::sim {
 
-// Wakes stalled and trickling replies when the simulator stops.
-class StopSignal {
- public:
-  void Reset();
-  void Trigger();
-  // Sleeps `ms`; false when woken early by Trigger.
-  bool SleepFor(int ms);
+inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool stopping_ = false;
+struct WireReply {
+  enum class Shape {
+    kWhole,     // the reply as it is
+    kReset,     // the connection is reset (RST) before any byte
+    kTruncate,  // Content-Length of the whole body, half of it, then the connection closes
+    kTrickle,   // the body in pieces of `piece` bytes with `pauseMs` between them
+  };
+  int status = 200;
+  std::string body;
+  std::string contentType = kJsonType;  // empty: no Content-Type header
+  Shape shape = Shape::kWhole;
+  int stallMs = 0;  // nothing is sent for this long first
+  std::size_t piece = 0;
+  int pauseMs = 0;
 };
 
-// Resets the TCP connection of `req` (RST, no reply byte) while leaving its descriptor open, so that
-// the HTTP library closes it as usual afterwards.
-bool ResetConnection(const httplib::Request& req);
-
-// Puts `reply` into `res`, shaped by `fault` (stall and reset have been dealt with by the caller).
-void WriteReply(httplib::Response& res, const Reply& reply, const std::optional<FaultDecision>& fault,
-                StopSignal& stop);
-
-// How many times the HTTP library has waited for the next request on a kept-alive connection through
-// the service's own wait (transport.cpp). The replacement works only while the library calls the
-// routine through its exported symbol; a test checks that it still does, since a library that
-// inlines it would bring back the busy wait without a word.
-std::uint64_t KeepAliveWaits();
+// The reply as `fault` shapes it (http500 has already replaced the reply by the caller).
+WireReply ShapeReply(const Reply& reply, const std::optional<FaultDecision>& fault);
 
 }  // namespace jiema::sim

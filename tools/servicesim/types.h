@@ -95,7 +95,7 @@ struct Options {
   bool control = false;                         // the control prefix answers only when enabled
   std::string controlPrefix = "/__sim";
   std::vector<FaultRule> faults;
-  int threads = 64;                     // worker threads of each listener
+  int threads = 64;                     // threads serving the connections, at most one per core
   int keepAliveTimeoutS = 2;            // idle keep-alive connections are closed after this
   int readTimeoutS = 5;                 // a request whose bytes stop for this long gets 400, then a close
   std::size_t requestLogLimit = 20000;  // the oldest entries are dropped beyond this
