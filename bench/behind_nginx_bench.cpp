@@ -107,7 +107,6 @@ int RunService(int portPipe, int stopPipe, int resultPipe, bool https, const std
   options.sms.kind = jiema::sim::SmsSchedule::Kind::kNever;
   options.https = https;
   options.certOut = https ? certFile : std::string();
-  options.threads = numbers + 512;
   options.keepAliveTimeoutS = 5;
   options.readTimeoutS = 60;
   options.requestLogLimit = 1000000;

@@ -243,9 +243,7 @@ bool StartService(const ChaosConfig& config, sim::Simulator& simulator) {
   options.faults = Faults(config);
   options.requestLogLimit = 1000000;
   options.https = config.https && !config.nginx;
-  // Kept connections: enough workers for every one the client may hold, and an idle time-out
-  // longer than the client's reuse window, as common servers have.
-  options.threads = 256;
+  // Kept connections: an idle time-out longer than the client's reuse window, as common servers have.
   options.keepAliveTimeoutS = 5;
   if (!simulator.Start(options)) {
     return false;

@@ -75,7 +75,6 @@ class World {
     options.sms.maxMs = 2500;
     options.faults = ModelFaults(config_);
     options.requestLogLimit = 1000000;
-    options.threads = 128;
     options.keepAliveTimeoutS = 5;
     if (!service_.Start(options)) {
       problem = "the simulated service did not start: " + service_.LastError();
