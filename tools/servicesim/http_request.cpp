@@ -5,22 +5,13 @@
 #include <initializer_list>
 
 #include "http_server.h"
+#include "text_util.h"
 
 namespace jiema::sim {
 namespace {
 
 bool OneOf(std::string_view word, std::initializer_list<std::string_view> words) {
   return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 // `digits` hex digits of `s` from `at`; -1 when there are not that many.

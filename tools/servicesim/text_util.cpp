@@ -7,7 +7,6 @@
 #include <cstdio>
 
 namespace jiema::sim {
-namespace {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9')
@@ -18,6 +17,8 @@ int HexValue(char c) {
     return c - 'A' + 10;
   return -1;
 }
+
+namespace {
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {

@@ -22,6 +22,8 @@ class Form {
   std::vector<std::pair<std::string, std::string>> pairs_;
 };
 std::string PercentDecode(std::string_view text, bool plusIsSpace);
+// The value of one hex digit; -1 for any other character.
+int HexValue(char c);
 
 // CP936 <-> UTF-8 with iconv. ASCII passes unchanged; unconvertible input gives the input unchanged
 // (a client that already sent UTF-8 is then still understood).
