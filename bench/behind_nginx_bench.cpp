@@ -26,7 +26,6 @@
 #include "app/settings.h"
 #include "app/version_gate.h"
 #include "bench_service_data.h"
-#include "net/http_object_fetch.h"
 #include "net_http/capture_server.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
@@ -37,7 +36,6 @@
 #include "service/number_api_client.h"
 #include "servicesim.h"
 #include "support/nginx_proxy.h"
-#include "text/reply_text.h"
 #include "window/main_window_handlers.h"
 
 namespace {
@@ -232,10 +230,7 @@ Figures RunOnce(const Mode& mode, Service& service, int numbers, int seconds) {
   PinTo(0, 0);
   jiema::platform::SetAdditionalTrustedCaFile(mode.nginx ? kCerts + "/proxy_ca.pem" : service.certFile);
 
-  const std::string token =
-      jiema::TextBetween(jiema::ReplyText(jiema::HttpObjectFetch(base + "/api/auth/login", jiema::kHttpPost,
-                                                                 "username=demo&password=demo123")),
-                         "token\":\"", "\"");
+  const std::string token = jiema::bench::DemoToken(base);
   jiema::NumberApiClient client(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
   jiema::ApiNumberRequests api(client);

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include "data_file.h"
+#include "net/http_object_fetch.h"
+#include "service/account_replies.h"
+#include "service/http_routines.h"
 
 namespace jiema::bench {
 
@@ -45,6 +48,12 @@ std::string PanelTwoDataFile(int numbers) {
     return {};
   }
   return path;
+}
+
+std::string DemoToken(const std::string& base) {
+  return ReadLoginReply(ReplyText(HttpObjectFetch(base + "/api/auth/login", kHttpPost,
+                                                  "username=demo&password=demo123")))
+      .token;
 }
 
 }  // namespace jiema::bench

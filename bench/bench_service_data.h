@@ -13,4 +13,8 @@ std::string WithCountryStock(const std::string& data, int stock);
 // empty when it could not be written. The caller removes it.
 std::string PanelTwoDataFile(int numbers);
 
+// Signs in as the demo account at the service `base` ("https://host:port") and returns the session's
+// token; empty when the sign-in failed.
+std::string DemoToken(const std::string& base);
+
 }  // namespace jiema::bench

@@ -31,7 +31,6 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "latency_proxy.h"
-#include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_reader.h"
 #include "rental/catalogue_search.h"
@@ -43,7 +42,6 @@
 #include "service/number_api_client.h"
 #include "servicesim.h"
 #include "text/cp936.h"
-#include "text/reply_text.h"
 #include "window/main_window_handlers.h"
 
 namespace {
@@ -225,10 +223,7 @@ int main(int argc, char** argv) {
   unlink(certFile.c_str());
 
   const std::string base = "https://127.0.0.1:" + std::to_string(port);
-  const std::string token =
-      jiema::TextBetween(jiema::ReplyText(jiema::HttpObjectFetch(base + "/api/auth/login", jiema::kHttpPost,
-                                                                 "username=demo&password=demo123")),
-                         "token\":\"", "\"");
+  const std::string token = jiema::bench::DemoToken(base);
   jiema::NumberApiClient client(
       base, [&token] { return token; }, jiema::SystemHttpRoutines());
   jiema::ApiNumberRequests apiNumbers(client);

@@ -19,6 +19,7 @@
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
+#include "fault_rule.h"
 #include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
@@ -31,6 +32,7 @@
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "support/quiet_rental.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
 #include "window/main_window_handlers.h"
@@ -40,24 +42,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class QuietUi : public RentalUi {
- public:
-  void ShowMessage(const std::string&) override {}
-  void SetClipboard(const std::string&) override {}
-  bool Confirm(const std::string&) override { return true; }
-};
-
 std::vector<sim::FaultRule> Faults(const ChaosConfig& config) {
   std::vector<sim::FaultRule> rules;
-  auto add = [&](const char* path, sim::FaultKind kind, double rate, int ms = 0, int process = -1) {
-    sim::FaultRule rule;
-    rule.path = path;
-    rule.kind = kind;
-    rule.rate = rate;
-    rule.ms = ms;
-    rule.process = process;
-    rules.push_back(rule);
-  };
+  const auto add = [&rules](const char* path, sim::FaultKind kind, double rate, int ms = 0,
+                            int process = -1) { rules.push_back(FaultOn(path, kind, rate, ms, process)); };
   const int stallMs = config.requestTimeoutS * 1000 + 500;
   for (const char* path : {"/api/get/phone", "/api/get/message"}) {
     add(path, sim::FaultKind::kHttp500, config.faultRate);
@@ -98,7 +86,7 @@ struct Rig {
     objects.releases().SetBackOffForTest({1000ms / timeScale, 2000ms / timeScale, 4000ms / timeScale});
   }
   ReleaseLog releases;
-  QuietUi ui;
+  testing::SilentUi ui;
   CoreSession core;
   RentalObjects& objects = core.rental();
   MainModels& models = objects.models();

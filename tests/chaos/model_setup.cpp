@@ -3,19 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "fault_rule.h"
+
 namespace jiema::chaos {
 
 std::vector<sim::FaultRule> ModelFaults(const ModelConfig& config) {
   std::vector<sim::FaultRule> rules;
-  auto add = [&](const char* path, sim::FaultKind kind, double rate, int ms = 0, int process = -1) {
-    sim::FaultRule rule;
-    rule.path = path;
-    rule.kind = kind;
-    rule.rate = rate;
-    rule.ms = ms;
-    rule.process = process;
-    rules.push_back(rule);
-  };
+  const auto add = [&rules](const char* path, sim::FaultKind kind, double rate, int ms = 0,
+                            int process = -1) { rules.push_back(FaultOn(path, kind, rate, ms, process)); };
   // Slow rents: the service rents at once, its reply comes after the client's time-out.
   add("/api/get/phone", sim::FaultKind::kStall, config.slowRentRate, config.slowRentMs);
   // A number rented although the client never heard of it.
