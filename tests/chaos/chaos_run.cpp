@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "app/core_session.h"
@@ -19,7 +18,6 @@
 #include "concurrency/lock_object.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "fault_rule.h"
 #include "net/http_object_fetch.h"
 #include "platform/http_transport.h"
 #include "rental/catalogue_search.h"
@@ -32,6 +30,7 @@
 #include "service/http_routines.h"
 #include "service/number_api_client.h"
 #include "servicesim.h"
+#include "sim_setup.h"
 #include "support/quiet_rental.h"
 #include "text/reply_text.h"
 #include "text/text_search.h"
@@ -205,16 +204,10 @@ class User {
 
 // The demo data with an account rich enough for every number of the run.
 std::string RichDataFile() {
-  std::ifstream in(JIEMA_SIM_DEMO_DATA, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string data = text.str();
-  const std::string account = "demo | demo123 | demo@jiema.test | 100.00";
-  const auto at = data.find(account);
-  if (at == std::string::npos) {
+  std::string data = ReadDemoData();
+  if (!MakeDemoAccountRich(data)) {
     return {};
   }
-  data.replace(at, account.size(), "demo | demo123 | demo@jiema.test | 1000000.00");
   const auto file =
       std::filesystem::temp_directory_path() / ("jiema-chaos-data-" + std::to_string(::getpid()) + ".txt");
   std::ofstream(file, std::ios::binary) << data;

@@ -1,9 +1,8 @@
 #include "model_setup.h"
 
 #include <fstream>
-#include <sstream>
 
-#include "fault_rule.h"
+#include "sim_setup.h"
 
 namespace jiema::chaos {
 
@@ -34,15 +33,8 @@ std::vector<sim::FaultRule> ModelFaults(const ModelConfig& config) {
 }
 
 std::string RichDataFile(const std::filesystem::path& folder) {
-  std::ifstream in(JIEMA_SIM_DEMO_DATA, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string data = text.str();
-  const std::string account = "demo | demo123 | demo@jiema.test | 100.00";
-  const auto at = data.find(account);
-  if (at != std::string::npos) {
-    data.replace(at, account.size(), "demo | demo123 | demo@jiema.test | 1000000.00");
-  }
+  std::string data = ReadDemoData();
+  MakeDemoAccountRich(data);
   const std::filesystem::path file = folder / "service-data.txt";
   std::ofstream(file, std::ios::binary) << data;
   return file.string();
